@@ -1,0 +1,12 @@
+// The settings file may be edited by hand: any bytes must read without a crash.
+#include <cstddef>
+#include <cstdint>
+
+#include "shell/settings.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  shell::ConfSettings s = shell::parse_settings(std::string_view(reinterpret_cast<const char*>(data), size));
+  // Whatever was read must write and read back unchanged.
+  if (shell::parse_settings(shell::settings_document(s)) != s) __builtin_trap();
+  return 0;
+}

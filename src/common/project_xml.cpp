@@ -1,0 +1,124 @@
+#include "common/project_xml.h"
+
+#include <sstream>
+
+namespace common {
+
+namespace {
+constexpr unsigned kParseOptions = pugi::parse_default | pugi::parse_declaration | pugi::parse_comments |
+                                   pugi::parse_pi | pugi::parse_doctype;
+
+void position_of(std::string_view text, std::ptrdiff_t offset, int& line, int& column) {
+  line = 1;
+  column = 1;
+  if (offset < 0) return;
+  const auto end = std::min<std::size_t>(static_cast<std::size_t>(offset), text.size());
+  for (std::size_t i = 0; i < end; ++i) {
+    if (text[i] == '\n') {
+      ++line;
+      column = 1;
+    } else {
+      ++column;
+    }
+  }
+}
+}  // namespace
+
+std::string XmlLoad::describe() const {
+  std::ostringstream s;
+  s << file;
+  if (status == Status::Malformed) s << " (line " << line << ", column " << column << ")";
+  if (!reason.empty()) s << ": " << reason;
+  return s.str();
+}
+
+XmlLoad load_xml_text(std::string_view text, pugi::xml_document& doc, const std::string& name) {
+  XmlLoad r;
+  r.file = name;
+  doc.reset();
+  pugi::xml_parse_result pr = doc.load_buffer(text.data(), text.size(), kParseOptions, pugi::encoding_auto);
+  if (!pr) {
+    doc.reset();
+    r.status = XmlLoad::Status::Malformed;
+    r.reason = pr.description();
+    position_of(text, pr.offset, r.line, r.column);
+    return r;
+  }
+  r.status = XmlLoad::Status::Ok;
+  return r;
+}
+
+XmlLoad load_xml_file(const std::filesystem::path& path, pugi::xml_document& doc) {
+  doc.reset();
+  ReadResult rr = read_file(path);
+  if (rr.status == ReadResult::Status::Missing) {
+    XmlLoad r;
+    r.file = path.string();
+    r.status = XmlLoad::Status::Missing;
+    return r;
+  }
+  if (!rr.ok()) {
+    XmlLoad r;
+    r.file = path.string();
+    r.status = XmlLoad::Status::Unreadable;
+    r.reason = rr.reason;
+    return r;
+  }
+  return load_xml_text(rr.data, doc, path.string());
+}
+
+pugi::xml_node first_top_node(const pugi::xml_document& doc) { return doc.first_child(); }
+
+pugi::xml_node child_element(pugi::xml_node parent, std::string_view name) {
+  for (pugi::xml_node n = parent.first_child(); n; n = n.next_sibling())
+    if (n.type() == pugi::node_element && name == n.name()) return n;
+  return {};
+}
+
+bool is_plain_text(pugi::xml_node element) {
+  if (element.type() != pugi::node_element) return false;
+  for (pugi::xml_node n = element.first_child(); n; n = n.next_sibling())
+    if (n.type() == pugi::node_element) return false;
+  return true;
+}
+
+std::string element_text(pugi::xml_node element) {
+  std::string out;
+  for (pugi::xml_node n = element.first_child(); n; n = n.next_sibling())
+    if (n.type() == pugi::node_pcdata || n.type() == pugi::node_cdata) out += n.value();
+  return out;
+}
+
+bool read_text_child(pugi::xml_node root, std::string_view name, std::string& out) {
+  pugi::xml_node e = child_element(root, name);
+  if (!e || !is_plain_text(e)) return false;
+  out = element_text(e);
+  return true;
+}
+
+pugi::xml_node start_project_document(pugi::xml_document& doc, const char* root_name,
+                                      const char* version_comment) {
+  doc.reset();
+  pugi::xml_node root = doc.append_child(root_name);
+  if (version_comment) doc.append_child(pugi::node_comment).set_value(version_comment);
+  return root;
+}
+
+pugi::xml_node append_text_element(pugi::xml_node parent, const char* name, std::string_view text) {
+  pugi::xml_node e = parent.append_child(name);
+  e.append_child(pugi::node_pcdata).set_value(std::string(text).c_str());
+  return e;
+}
+
+std::string serialize_project_xml(const pugi::xml_document& doc) {
+  std::ostringstream s;
+  doc.save(s, "  ", pugi::format_indent | pugi::format_no_declaration | pugi::format_no_empty_element_tags,
+           pugi::encoding_utf8);
+  return s.str();
+}
+
+WriteResult save_project_xml(const std::filesystem::path& path, const pugi::xml_document& doc) {
+  return write_file_atomic(path, serialize_project_xml(doc));
+}
+
+}  // namespace common

@@ -1,0 +1,103 @@
+#include <gtest/gtest.h>
+
+#include "shell/settings.h"
+#include "support/temp_dir.h"
+
+using shell::ConfSettings;
+using testing_support::TempDir;
+
+namespace {
+
+const char* kExpectedDefaultFile =
+    "<Conf_Settings>\n"
+    "  <lastproj>\n    <projectname></projectname>\n  </lastproj>\n"
+    "  <lastipadd>\n    <ipaddress>192.168.2.205</ipaddress>\n  </lastipadd>\n"
+    "  <lastlang>\n    <language>English</language>\n  </lastlang>\n"
+    "  <lastinternet>\n"
+    "    <enable_internet>0</enable_internet>\n"
+    "    <enable_update>0</enable_update>\n"
+    "    <enable_jump_field_tables>0</enable_jump_field_tables>\n"
+    "    <Double_Click_Auto_Size>0</Double_Click_Auto_Size>\n"
+    "  </lastinternet>\n"
+    "</Conf_Settings>\n";
+
+TEST(Settings, MissingFileGivesDefaultsAndTheirExactFile) {
+  TempDir dir;
+  ConfSettings s = shell::read_settings(dir.path());
+  EXPECT_EQ(s, ConfSettings{});
+  EXPECT_EQ(s.ipaddress, "192.168.2.205");
+  EXPECT_EQ(s.language, "English");
+  ASSERT_TRUE(shell::write_settings(dir.path(), s).ok);
+  EXPECT_EQ(testing_support::read_bytes(dir / "Zozevoride.xml"), kExpectedDefaultFile);
+}
+
+TEST(Settings, RoundTrip) {
+  TempDir dir;
+  ConfSettings s;
+  s.Active_Project = "Plant A & B";
+  s.ipaddress = "10.0.0.7";
+  s.language = "Deutsch";
+  s.enable_internet = true;
+  s.Double_Click_Auto_Size = true;
+  ASSERT_TRUE(shell::write_settings(dir.path(), s).ok);
+  EXPECT_EQ(shell::read_settings(dir.path()), s);
+}
+
+struct ParseCase {
+  const char* name;
+  const char* xml;
+  ConfSettings expected;
+};
+
+ConfSettings with(std::function<void(ConfSettings&)> f) {
+  ConfSettings s;
+  f(s);
+  return s;
+}
+
+TEST(Settings, ReadingRules) {
+  const ParseCase cases[] = {
+      {"flags need exactly 1",
+       "<C><lastinternet><enable_internet>true</enable_internet><enable_update>yes</enable_update>"
+       "<enable_jump_field_tables> 1</enable_jump_field_tables><Double_Click_Auto_Size>1</Double_Click_Auto_Size>"
+       "</lastinternet></C>",
+       with([](ConfSettings& s) { s.Double_Click_Auto_Size = true; })},
+      {"only lastlang", "<C><lastlang><language>Italiano</language></lastlang></C>",
+       with([](ConfSettings& s) { s.language = "Italiano"; })},
+      {"empty but present values",
+       "<C><lastipadd><ipaddress></ipaddress></lastipadd><lastlang><language/></lastlang></C>",
+       with([](ConfSettings& s) {
+         s.ipaddress = "";
+         s.language = "";
+       })},
+      {"group order does not matter",
+       "<X><lastinternet><enable_update>1</enable_update></lastinternet><lastlang><language>L</language></lastlang>"
+       "<lastproj><projectname>P</projectname></lastproj><lastipadd><ipaddress>1.2.3.4</ipaddress></lastipadd></X>",
+       with([](ConfSettings& s) {
+         s.enable_update = true;
+         s.language = "L";
+         s.Active_Project = "P";
+         s.ipaddress = "1.2.3.4";
+       })},
+      {"names are case-sensitive", "<C><LastLang><language>L</language></LastLang></C>", ConfSettings{}},
+      {"values are not trimmed", "<C><lastproj><projectname> Demo </projectname></lastproj></C>",
+       with([](ConfSettings& s) { s.Active_Project = " Demo "; })},
+      {"first of two groups", "<C><lastlang><language>A</language></lastlang><lastlang><language>B</language></lastlang></C>",
+       with([](ConfSettings& s) { s.language = "A"; })},
+      {"declaration is the first top-level node",
+       "<?xml version=\"1.0\"?><C><lastlang><language>L</language></lastlang></C>", ConfSettings{}},
+      {"unparsable file", "<C><lastlang><language>L</language></lastlang>", ConfSettings{}},
+      {"binary junk", "\x01\x02\xff\xfe\x00", ConfSettings{}},
+  };
+  for (const auto& c : cases) EXPECT_EQ(shell::parse_settings(c.xml), c.expected) << c.name;
+}
+
+TEST(Settings, WriteFailureIsReturnedWithTheFileName) {
+  TempDir dir;
+  testing_support::write_bytes(dir / "notadir", "x");
+  common::WriteResult r = shell::write_settings(dir / "notadir", ConfSettings{});
+  EXPECT_FALSE(r.ok);
+  EXPECT_NE(r.file.find("Zozevoride.xml"), std::string::npos);
+}
+
+}  // namespace
