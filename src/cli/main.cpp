@@ -1,4 +1,5 @@
 // cf40710-cli: the configurator's core for scripts and black-box tests.
+#include <algorithm>
 #include <cstring>
 #include <iostream>
 #include <string>
@@ -9,9 +10,8 @@
 namespace {
 
 const std::vector<cli::Command>& commands() {
-  static const std::vector<cli::Command> list = {
-      cli::lang_template_command(),
-  };
+  auto& list = cli::registry();
+  std::stable_sort(list.begin(), list.end(), [](const auto& a, const auto& b) { return a.order < b.order; });
   return list;
 }
 

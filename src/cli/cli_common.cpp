@@ -17,8 +17,22 @@ bool take_option(std::vector<std::string>& args, const std::string& key, std::st
   return true;
 }
 
-Command lang_template_command() {
-  return {"lang-template", "lang-template [--language-dir DIR --language NAME]",
+std::vector<Command>& registry() {
+  static std::vector<Command> list;
+  return list;
+}
+
+bool take_flag(std::vector<std::string>& args, const std::string& flag) {
+  for (std::size_t i = 0; i < args.size(); ++i)
+    if (args[i] == flag) {
+      args.erase(args.begin() + static_cast<std::ptrdiff_t>(i));
+      return true;
+    }
+  return false;
+}
+
+namespace {
+const Registrar kLangTemplate({"lang-template", "lang-template [--language-dir DIR --language NAME]",
           "Writes the whole language table to standard output as a language file (UTF-8 with a "
           "byte-order mark, one STRnnnn line per entry), the built-in English texts or, with both "
           "options, those texts overlaid by DIR/NAME.lng. Translators start from this file.",
@@ -48,7 +62,8 @@ Command lang_template_command() {
             }
             out << lang::make_language_file(table, comment);
             return out.good() ? 0 : 1;
-          }};
-}
+          },
+          10});
+}  // namespace
 
 }  // namespace cli
