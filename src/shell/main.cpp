@@ -1,10 +1,25 @@
 #include <QApplication>
-#include <QMainWindow>
+#include <QDesktopServices>
+#include <QUrl>
+
+#include "common/MessageBoxMessenger.h"
+#include "common/QtFileDialogs.h"
+#include "shell/AppWindows.h"
+#include "shell/TFZozevorideeFirmWare.h"
 
 int main(int argc, char** argv) {
   QApplication app(argc, argv);
-  QMainWindow w;
-  w.setWindowTitle("CF40710");
-  w.show();
+  QApplication::setApplicationName("CF40710");
+  QApplication::setApplicationDisplayName("CF40710");
+  // Everything lives beside the program, never in the current directory.
+  const std::filesystem::path dir_program = QCoreApplication::applicationDirPath().toStdString();
+
+  shell::AppState state;
+  ui::MessageBoxMessenger messenger;
+  ui::QtFileDialogs file_dialogs;
+  ui::AppContext ctx{state, messenger, file_dialogs,
+                     [](const std::string& url) { QDesktopServices::openUrl(QUrl(QString::fromStdString(url))); }};
+  ui::AppWindows windows(ctx, dir_program);
+  windows.main->show();
   return app.exec();
 }

@@ -1,0 +1,69 @@
+#include "project/project_store.h"
+
+#include <dirent.h>
+#include <sys/stat.h>
+
+#include "common/text.h"
+
+namespace project {
+
+ProjectFiles make_files(const fs::path& dir) {
+  ProjectFiles f;
+  f.ParGen = dir / "ParGen.xml";
+  f.EtherNetIP_Master_Rules = dir / "EtherNetIP_Master_Rules.xml";
+  f.SNMP_Trap = dir / "SNMP_Trap.xml";
+  f.CAN_Rec_Frames = dir / "CAN_Rec_Frames.xml";
+  f.CAN_Send_Frames = dir / "CAN_Send_Frames.xml";
+  f.BACnet_Slave_SetAccess = dir / "BACnet_Slave_SetAccess.xml";
+  f.KNX_SetAccess = dir / "KNX_SetAccess.xml";
+  f.MQTT_Set_Topic = dir / "MQTT_Set_Topic.xml";
+  f.SDO_Server_CANopen = dir / "SDO_Server_CANopen.xml";
+  f.SDO_Client_CANopen = dir / "SDO_Client_CANopen.xml";
+  f.PDO_CANopen = dir / "PDO_CANopen.xml";
+  f.Bin_Dir = dir / "bin";
+  f.Bank1 = f.Bin_Dir / "bank1.bin";
+  f.Bank2 = f.Bin_Dir / "bank2.bin";
+  return f;
+}
+
+CreateResult create_project(const fs::path& dir_projects, const std::string& name) {
+  if (name.empty()) return CreateResult::EmptyName;
+  // A name must stay one directory below PROJECTS.
+  if (name == "." || name == ".." || name.find('/') != std::string::npos || name.find('\\') != std::string::npos ||
+      name.find('\0') != std::string::npos)
+    return CreateResult::Failed;
+  const fs::path dir = dir_projects / name;
+  std::error_code ec;
+  if (fs::exists(dir, ec)) return CreateResult::Exists;
+  // One level only: the PROJECTS directory itself must exist.
+  if (::mkdir(dir.c_str(), 0777) != 0) return CreateResult::Failed;
+  fs::create_directories(dir / "bin", ec);  // a failure here is not reported
+  return CreateResult::Ok;
+}
+
+std::vector<std::string> list_projects(const fs::path& dir_projects) {
+  std::vector<std::string> out;
+  DIR* d = ::opendir(dir_projects.c_str());
+  if (!d) return out;
+  while (dirent* e = ::readdir(d)) {
+    std::string name = e->d_name;
+    if (name.empty() || name[0] == '.') continue;  // ".", ".." and hidden entries
+    bool is_dir = e->d_type == DT_DIR;
+    if (e->d_type == DT_UNKNOWN || e->d_type == DT_LNK) {
+      struct stat st {};
+      is_dir = ::stat((dir_projects / name).c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+    }
+    if (is_dir) out.push_back(std::move(name));
+  }
+  ::closedir(d);
+  return out;
+}
+
+int preselect_project(const std::vector<std::string>& list, const std::string& current) {
+  if (list.empty()) return -1;
+  for (std::size_t i = 0; i < list.size(); ++i)
+    if (common::equals_ascii_ci(list[i], current)) return static_cast<int>(i);
+  return 0;
+}
+
+}  // namespace project

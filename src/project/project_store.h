@@ -1,0 +1,49 @@
+#pragma once
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace project {
+
+namespace fs = std::filesystem;
+
+// The fixed file set of a configuration, joined to its directory.
+struct ProjectFiles {
+  fs::path ParGen;
+  fs::path EtherNetIP_Master_Rules;
+  fs::path SNMP_Trap;
+  fs::path CAN_Rec_Frames;
+  fs::path CAN_Send_Frames;
+  fs::path BACnet_Slave_SetAccess;
+  fs::path KNX_SetAccess;
+  fs::path MQTT_Set_Topic;
+  fs::path SDO_Server_CANopen;
+  fs::path SDO_Client_CANopen;
+  fs::path PDO_CANopen;
+  fs::path Bin_Dir;
+  fs::path Bank1;
+  fs::path Bank2;
+};
+
+// Set_Files: the paths of the file set for a configuration directory (empty
+// when none is active; the paths are then never used).
+ProjectFiles make_files(const fs::path& active_project_dir);
+
+// Outcome of the New dialog's checks, in their order; the value is the
+// language entry of the message, 0 on success.
+enum class CreateResult { Ok = 0, EmptyName = 107, Exists = 106, Failed = 105 };
+
+// Creates the configuration directory `dir_projects`/name and its `bin`.
+// Names that would leave `dir_projects` (a path separator, "." or "..") are
+// refused like a name the file system rejects.
+CreateResult create_project(const fs::path& dir_projects, const std::string& name);
+
+// Directories of `dir_projects` in the order the file system lists them,
+// leaving out hidden ones; empty when the directory is missing or unreadable.
+std::vector<std::string> list_projects(const fs::path& dir_projects);
+
+// The line the Open dialog preselects for the current name (a-z folded), the
+// first line when there is no match, -1 for an empty list.
+int preselect_project(const std::vector<std::string>& list, const std::string& current);
+
+}  // namespace project

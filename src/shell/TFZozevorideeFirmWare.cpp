@@ -1,0 +1,238 @@
+#include "shell/TFZozevorideeFirmWare.h"
+
+#include <QCloseEvent>
+#include <QStyle>
+
+#include "project/TFNew_Project.h"
+#include "project/TFOpenConf.h"
+#include "shell/AppWindows.h"
+#include "shell/product_profile.h"
+
+namespace ui {
+
+namespace {
+constexpr int kMsgProjectNotValid = 18;
+constexpr int kMsgCannotWrite = 1108;
+}  // namespace
+
+TFZozevorideeFirmWare::TFZozevorideeFirmWare(AppContext& ctx, const std::filesystem::path& dir_program)
+    : ctx_(ctx) {
+  setObjectName("TFZozevorideeFirmWare");
+  FormCreate(dir_program);
+}
+
+QPushButton* TFZozevorideeFirmWare::make_button(const char* name, int x, int y, int w, int h, bool visible) {
+  auto* b = new QPushButton(this);
+  b->setObjectName(QString::fromLatin1(name));
+  b->setGeometry(x, y, w, h);
+  b->setVisible(visible);
+  b->setIconSize(QSize(24, 24));
+  connect(b, &QPushButton::clicked, this, &TFZozevorideeFirmWare::Btn_Click);
+  return b;
+}
+
+void TFZozevorideeFirmWare::lay_out() {
+  setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint |
+                 Qt::MSWindowsFixedSizeDialogHint);
+  apply_window_style(this);
+  title_ = make_title_panel(this);
+  L_Begin = place_label(this, "L_Begin", 16, 84);
+  Shape2 = new QFrame(this);
+  Shape2->setObjectName("Shape2");
+  Shape2->setFrameShape(QFrame::Box);
+  Shape2->setGeometry(80, 70, 348, 36);
+  L_Name_Conf = place_label(this, "L_Name_Conf", 87, 75);
+  L_Name_Conf_L2 = place_label(this, "L_Name_Conf_L2", 87, 88);
+
+  QStyle* st = style();
+  Btn_Info = make_button("Btn_Info", 516, 8, 50, 50, true);
+  Btn_Info->setIcon(st->standardIcon(QStyle::SP_MessageBoxInformation));
+  Btn_Opz = make_button("Btn_Opz", 574, 8, 50, 50, true);
+  Btn_Opz->setIcon(st->standardIcon(QStyle::SP_FileDialogDetailedView));
+  Btn_Close = make_button("Btn_Close", 632, 8, 50, 50, true);
+  Btn_Close->setIcon(st->standardIcon(QStyle::SP_DialogCloseButton));
+
+  LL_Update = place_label(this, "LL_Update", 208, 19);
+  LL_Update->setTextFormat(Qt::RichText);
+  LL_Update->setOpenExternalLinks(false);
+  LL_Update->setVisible(false);
+  connect(LL_Update, &QLabel::linkActivated, this, [this](const QString& url) { ctx_.open_url(ss(url)); });
+
+  for (int i = 0; i < 8; ++i) {
+    const QByteArray name = "L_Step_" + QByteArray::number(i + 1);
+    L_Step[static_cast<std::size_t>(i)] = place_label(this, name.constData(), 16, 128 + 44 * i);
+    L_Step[static_cast<std::size_t>(i)]->setVisible(i < 4);
+  }
+  // Step buttons: rows 44 pixels apart, each step label 16 pixels below its buttons' top.
+  Btn_New = make_button("Btn_New", 80, 112, 170, 36, true);
+  Btn_New->setIcon(st->standardIcon(QStyle::SP_FileIcon));
+  Btn_Open = make_button("Btn_Open", 258, 112, 170, 36, true);
+  Btn_Open->setIcon(st->standardIcon(QStyle::SP_DirOpenIcon));
+  Btn_Prm_Gen = make_button("Btn_Prm_Gen", 80, 156, 170, 36, true);
+  Btn_Prm_Gen->setIcon(st->standardIcon(QStyle::SP_ComputerIcon));
+  Btn_EtherNetIP_Access = make_button("Btn_EtherNetIP_Access", 80, 200, 170, 36, true);
+  Btn_EtherNetIP_Access->setIcon(st->standardIcon(QStyle::SP_DriveNetIcon));
+  Btn_CreateBin = make_button("Btn_CreateBin", 80, 244, 170, 36, true);
+  Btn_CreateBin->setIcon(st->standardIcon(QStyle::SP_ArrowDown));
+
+  Btn_PROFINET_XML = make_button("Btn_PROFINET_XML", 258, 156, 170, 36, false);
+  Btn_SNMP_Trap = make_button("Btn_SNMP_Trap", 258, 200, 170, 36, false);
+  Btn_SNMP_MIB = make_button("Btn_SNMP_MIB", 258, 244, 170, 36, false);
+  Btn_MQTT_Set_Topic = make_button("Btn_MQTT_Set_Topic", 80, 288, 170, 36, false);
+  Btn_CAN_Rec_Frame = make_button("Btn_CAN_Rec_Frame", 258, 288, 170, 36, false);
+  Btn_CAN_Send_Frame = make_button("Btn_CAN_Send_Frame", 436, 288, 170, 36, false);
+  Btn_KNX_Access = make_button("Btn_KNX_Access", 80, 332, 170, 36, false);
+  Btn_BACnet_SetAccess = make_button("Btn_BACnet_SetAccess", 258, 332, 170, 36, false);
+  Btn_BACnet_EDE_File = make_button("Btn_BACnet_EDE_File", 436, 332, 170, 36, false);
+  Btn_PROFIBUS_GSD = make_button("Btn_PROFIBUS_GSD", 80, 376, 170, 36, false);
+  Btn_SDO_Server_CANopen = make_button("Btn_SDO_Server_CANopen", 258, 376, 170, 36, false);
+  Btn_SDO_Client_CANopen = make_button("Btn_SDO_Client_CANopen", 436, 376, 170, 36, false);
+  Btn_PDO_CANopen = make_button("Btn_PDO_CANopen", 80, 420, 170, 36, false);
+  Btn_CANopen_EDS = make_button("Btn_CANopen_EDS", 258, 420, 170, 36, false);
+
+  // The vendor link sits at the height of step label 4.
+  L_Velmor = place_label(this, "L_Velmor", 565, L_Step[3]->y());
+  L_Velmor->setCursor(Qt::PointingHandCursor);
+  set_label_text(L_Velmor, QString::fromLatin1(shell::kVendorHost));
+  L_Velmor->installEventFilter(this);
+  L_Velmor->setTextInteractionFlags(Qt::LinksAccessibleByMouse);
+  L_Velmor->setText(QStringLiteral("<a href=\"#\" style=\"color: rgb(128,128,128);\">%1</a>")
+                        .arg(QString::fromLatin1(shell::kVendorHost)));
+  L_Velmor->adjustSize();
+  connect(L_Velmor, &QLabel::linkActivated, this, [this](const QString&) {
+    ctx_.open_url(std::string("http://") + shell::kVendorHost + "/HOME/default.asp?frompg=" + shell::kConfiguratorCode);
+  });
+
+  Shape1 = new QFrame(this);
+  Shape1->setObjectName("Shape1");
+  Shape1->setFrameShape(QFrame::HLine);
+  Shape1->setGeometry(10, Btn_CreateBin->y() + 51, 674, 1);
+  setFixedSize(694, Btn_CreateBin->y() + 152);
+}
+
+void TFZozevorideeFirmWare::FormCreate(const std::filesystem::path& dir_program) {
+  lay_out();
+  shell::AppState& s = ctx_.state;
+  // Directories, settings, language and the last configuration.
+  shell::start_up(s, dir_program);
+  timer_update_.setObjectName("Timer_Update");
+  timer_update_.setInterval(60000);
+  apply_timer_state();
+  setWindowTitle(QString::fromLatin1(shell::kVendorHost) + QString::fromLatin1(shell::kWindowTitleTail));
+  set_label_text(title_.L_SW_Desc, QString::fromLatin1(shell::kDescription));
+  Set_Lang();
+  Set_Files();
+  s.row_copy_buffer.clear();
+  s.mib_list_1.clear();
+  s.mib_list_2.clear();
+}
+
+void TFZozevorideeFirmWare::apply_timer_state() {
+  const auto& c = ctx_.state.Conf_Settings;
+  if (c.enable_internet && c.enable_update)
+    timer_update_.start();
+  else
+    timer_update_.stop();
+}
+
+void TFZozevorideeFirmWare::show_project_labels() {
+  const auto& s = ctx_.state;
+  if (s.Active_Project.empty()) {
+    set_label_text(L_Name_Conf, qs(s.text(9)));
+    set_label_text(L_Name_Conf_L2, qs(s.text(10)));
+  } else {
+    set_label_text(L_Name_Conf, qs(s.text(11)));
+    set_label_text(L_Name_Conf_L2, qs(s.Active_Project));
+  }
+}
+
+void TFZozevorideeFirmWare::Set_Lang() {
+  const auto& s = ctx_.state;
+  auto t = [&](int e) { return qs(s.text(e)); };
+  set_label_text(L_Begin, t(0));
+  for (int i = 0; i < 8; ++i) set_label_text(L_Step[static_cast<std::size_t>(i)], t(1 + i));
+  show_project_labels();
+  set_hint(Btn_Info, t(12));
+  Btn_Info->setAccessibleName(t(12).trimmed());
+  set_hint(Btn_Opz, t(13));
+  Btn_Opz->setAccessibleName(t(13).trimmed());
+  set_hint(Btn_Close, t(14));
+  Btn_Close->setAccessibleName(t(14).trimmed());
+  const std::pair<QPushButton*, int> steps[] = {
+      {Btn_New, 15},          {Btn_Open, 16},           {Btn_Prm_Gen, 20},         {Btn_EtherNetIP_Access, 21},
+      {Btn_CreateBin, 17},    {Btn_PROFINET_XML, 27},   {Btn_SNMP_Trap, 29},       {Btn_SNMP_MIB, 31},
+      {Btn_MQTT_Set_Topic, 33}, {Btn_CAN_Rec_Frame, 35}, {Btn_CAN_Send_Frame, 37}, {Btn_KNX_Access, 39},
+      {Btn_BACnet_SetAccess, 41}, {Btn_BACnet_EDE_File, 43}, {Btn_PROFIBUS_GSD, 45},
+      {Btn_SDO_Server_CANopen, 47}, {Btn_SDO_Client_CANopen, 49}, {Btn_PDO_CANopen, 51}, {Btn_CANopen_EDS, 53}};
+  const int hints[] = {22, 23, 24, 25, 26, 28, 30, 32, 34, 36, 38, 40, 42, 44, 46, 48, 50, 52, 54};
+  for (std::size_t i = 0; i < std::size(steps); ++i) {
+    set_caption(steps[i].first, t(steps[i].second));
+    set_hint(steps[i].first, t(hints[i]));
+  }
+  if (LL_Update->isVisible()) {
+    QString text = LL_Update->text();
+    // The notice keeps its link and follows the language.
+    const int start = text.indexOf('>') + 1, end = text.lastIndexOf("</a>");
+    if (start > 0 && end > start) LL_Update->setText(text.left(start) + t(19).toHtmlEscaped() + text.mid(end));
+  }
+}
+
+void TFZozevorideeFirmWare::Change_Language() {
+  Set_Lang();
+  if (windows_)
+    for (LangWindow* w : windows_->language_order())
+      if (w && w != this) w->Set_Lang();
+}
+
+void TFZozevorideeFirmWare::Save_Setting() {
+  auto& s = ctx_.state;
+  s.Conf_Settings.Active_Project = s.Active_Project;
+  common::WriteResult r = shell::write_settings(s.Dir_Program, s.Conf_Settings);
+  if (!r.ok) ctx_.messenger.error(s.text(kMsgCannotWrite) + r.file + " (" + r.reason + ")");
+}
+
+void TFZozevorideeFirmWare::closeEvent(QCloseEvent* e) {
+  Save_Setting();
+  e->accept();
+}
+
+void TFZozevorideeFirmWare::Create_New_Project() {
+  if (!windows_ || !windows_->new_project) return;
+  if (windows_->new_project->run() == QDialog::Accepted) show_project_labels();
+}
+
+void TFZozevorideeFirmWare::Open_Project() {
+  if (!windows_ || !windows_->open_conf) return;
+  TFOpenConf& d = *windows_->open_conf;
+  if (d.run() != QDialog::Accepted) return;
+  ctx_.state.set_active_project(d.Name_Conf);
+  show_project_labels();
+}
+
+void TFZozevorideeFirmWare::Btn_Click() {
+  QObject* b = sender();
+  if (b == Btn_New) return Create_New_Project();
+  if (b == Btn_Open) return Open_Project();
+  if (b == Btn_Close) {
+    close();
+    return;
+  }
+  if (b == Btn_Info) {
+    if (windows_) windows_->run_about();
+    return;
+  }
+  if (b == Btn_Opz) {
+    if (windows_ && windows_->run_options()) {
+      Save_Setting();
+      apply_timer_state();
+    }
+    return;
+  }
+  if (!ctx_.state.has_project()) {
+    ctx_.messenger.error(ctx_.state.text(kMsgProjectNotValid));
+    return;
+  }
+  if (windows_) windows_->run_step(b->objectName().toStdString());
+}
+
+}  // namespace ui

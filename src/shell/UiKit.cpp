@@ -1,0 +1,69 @@
+#include "shell/UiKit.h"
+
+#include <QAbstractButton>
+#include <QFont>
+#include <QPalette>
+#include <QWidget>
+
+#include "shell/product_profile.h"
+
+namespace ui {
+
+void apply_window_style(QWidget* w) {
+  QPalette p = w->palette();
+  p.setColor(QPalette::Window, kBackground);
+  p.setColor(QPalette::WindowText, kGreyText);
+  w->setPalette(p);
+  w->setAutoFillBackground(true);
+  QFont f("Verdana");
+  f.setPointSize(8);
+  w->setFont(f);
+  w->setStyleSheet(QStringLiteral("QPushButton:pressed, QToolButton:pressed { background-color: rgb(%1, %2, %3); }"
+                                   "QLabel { color: rgb(%4, %5, %6); }")
+                       .arg(kPressed.red())
+                       .arg(kPressed.green())
+                       .arg(kPressed.blue())
+                       .arg(kGreyText.red())
+                       .arg(kGreyText.green())
+                       .arg(kGreyText.blue()));
+}
+
+QLabel* place_label(QWidget* parent, const char* object_name, int x, int y) {
+  auto* l = new QLabel(parent);
+  l->setObjectName(QString::fromLatin1(object_name));
+  l->move(x, y);
+  return l;
+}
+
+void set_label_text(QLabel* label, const QString& text) {
+  label->setText(text);
+  label->setAccessibleName(text.trimmed());
+  label->adjustSize();
+}
+
+void set_caption(QWidget* w, const QString& caption) {
+  if (auto* b = qobject_cast<QAbstractButton*>(w)) b->setText(caption);
+  w->setAccessibleName(caption.trimmed());
+}
+
+void set_hint(QWidget* w, const QString& hint) {
+  w->setToolTip(hint);
+  w->setAccessibleDescription(hint);
+  if (w->accessibleName().isEmpty()) w->setAccessibleName(hint.trimmed());
+}
+
+TitlePanel make_title_panel(QWidget* parent) {
+  TitlePanel t;
+  t.L_SW_Code = place_label(parent, "L_SW_Code", 16, 8);
+  QFont big = t.L_SW_Code->font();
+  big.setPointSize(24);
+  t.L_SW_Code->setFont(big);
+  set_label_text(t.L_SW_Code, QString::fromLatin1(shell::kConfiguratorCode));
+  t.L_SW_Desc = place_label(parent, "L_SW_Desc", 16, 42);
+  QFont bold = t.L_SW_Desc->font();
+  bold.setBold(true);
+  t.L_SW_Desc->setFont(bold);
+  return t;
+}
+
+}  // namespace ui

@@ -1,0 +1,37 @@
+#include "shell/app_state.h"
+
+#include <sys/stat.h>
+
+#include "common/file_io.h"
+
+namespace shell {
+
+void AppState::set_program_dir(const fs::path& dir_program) {
+  Dir_Program = dir_program;
+  Dir_Master = dir_program / "MASTER";
+  Dir_Projects = dir_program / "PROJECTS";
+  Dir_Language = dir_program / "LANGUAGE";
+}
+
+void AppState::set_active_project(const std::string& name) {
+  Active_Project = name;
+  Active_Project_Dir = name.empty() ? fs::path() : Dir_Projects / name;
+  Set_Files();
+}
+
+void start_up(AppState& s, const fs::path& dir_program) {
+  s.set_program_dir(dir_program);
+  for (const fs::path& d : {s.Dir_Master, s.Dir_Projects, s.Dir_Language})
+    if (!common::exists(d)) ::mkdir(d.c_str(), 0777);  // one level; a failure shows later
+  s.Active_Project.clear();
+  s.update_read_back = true;
+  s.Conf_Settings = read_settings(s.Dir_Program);
+  s.Active_Project = s.Conf_Settings.Active_Project;
+  lang::load_language(s.Lang_Table, s.Dir_Language, s.Conf_Settings.language);
+  if (!s.Active_Project.empty() && common::is_directory(s.Dir_Projects / s.Active_Project))
+    s.Active_Project_Dir = s.Dir_Projects / s.Active_Project;
+  else
+    s.Active_Project.clear(), s.Active_Project_Dir.clear();
+}
+
+}  // namespace shell

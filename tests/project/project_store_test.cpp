@@ -1,0 +1,74 @@
+#include <gtest/gtest.h>
+
+#include "project/project_store.h"
+#include "support/temp_dir.h"
+
+using project::CreateResult;
+using testing_support::TempDir;
+namespace fs = std::filesystem;
+
+namespace {
+
+TEST(ProjectStore, CreateChecksInOrder) {
+  TempDir dir;
+  fs::create_directory(dir / "Demo");
+  struct Case {
+    std::string name;
+    CreateResult expected;
+  };
+  const Case cases[] = {
+      {"", CreateResult::EmptyName},
+      {"Demo", CreateResult::Exists},
+      {"..", CreateResult::Failed},
+      {"a/b", CreateResult::Failed},
+      {"Demo/sub", CreateResult::Failed},
+      {"a\\b", CreateResult::Failed},
+      {".", CreateResult::Failed},
+      {"   ", CreateResult::Ok},  // blanks count as characters
+      {"Line 7: Press", CreateResult::Ok},
+      {std::string(300, 'x'), CreateResult::Failed},  // the file system refuses it
+  };
+  for (const auto& c : cases) EXPECT_EQ(project::create_project(dir.path(), c.name), c.expected) << '"' << c.name << '"';
+  EXPECT_FALSE(fs::exists(dir / "Demo" / "sub"));
+  EXPECT_FALSE(fs::exists(dir / "a"));
+}
+
+TEST(ProjectStore, NewConfigurationHoldsOnlyAnEmptyBin) {
+  TempDir dir;
+  ASSERT_EQ(project::create_project(dir.path(), "Plant"), CreateResult::Ok);
+  std::vector<fs::path> entries;
+  for (auto& e : fs::recursive_directory_iterator(dir / "Plant")) entries.push_back(e.path());
+  ASSERT_EQ(entries.size(), 1u);
+  EXPECT_EQ(entries[0], dir / "Plant" / "bin");
+  EXPECT_TRUE(fs::is_directory(entries[0]));
+  // One level only: a missing PROJECTS directory is a failed creation.
+  EXPECT_EQ(project::create_project(dir / "missing", "x"), CreateResult::Failed);
+}
+
+TEST(ProjectStore, ListAndPreselect) {
+  TempDir dir;
+  EXPECT_TRUE(project::list_projects(dir / "missing").empty());
+  for (const char* n : {"demo", "Beta", ".hidden"}) fs::create_directory(dir / n);
+  testing_support::write_bytes(dir / "file.xml", "x");
+  auto list = project::list_projects(dir.path());
+  std::sort(list.begin(), list.end());
+  EXPECT_EQ(list, (std::vector<std::string>{"Beta", "demo"}));
+
+  const std::vector<std::string> l = {"Beta", "demo", "Demo"};
+  EXPECT_EQ(project::preselect_project(l, "Demo"), 1);  // first match, a-z folded
+  EXPECT_EQ(project::preselect_project(l, "BETA"), 0);
+  EXPECT_EQ(project::preselect_project(l, "other"), 0);
+  EXPECT_EQ(project::preselect_project(l, ""), 0);
+  EXPECT_EQ(project::preselect_project({}, "Demo"), -1);
+  EXPECT_EQ(project::preselect_project({"\xC3\xA9t\xC3\xA9"}, "\xC3\x89T\xC3\x89"), 0);  // no match: first line
+  EXPECT_EQ(project::preselect_project({"x", "\xC3\xA9t\xC3\xA9"}, "\xC3\x89T\xC3\x89"), 0);
+}
+
+TEST(ProjectStore, FileSet) {
+  auto f = project::make_files("/p/Demo");
+  EXPECT_EQ(f.ParGen, fs::path("/p/Demo/ParGen.xml"));
+  EXPECT_EQ(f.EtherNetIP_Master_Rules, fs::path("/p/Demo/EtherNetIP_Master_Rules.xml"));
+  EXPECT_EQ(f.Bank2, fs::path("/p/Demo/bin/bank2.bin"));
+}
+
+}  // namespace

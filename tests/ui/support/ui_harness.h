@@ -1,0 +1,85 @@
+#pragma once
+#include <QApplication>
+#include <QLabel>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+#include <deque>
+#include <functional>
+#include <memory>
+#include <optional>
+
+#include "common/file_dialogs.h"
+#include "common/messages.h"
+#include "shell/AppContext.h"
+#include "shell/AppWindows.h"
+#include "shell/TFZozevorideeFirmWare.h"
+#include "support/temp_dir.h"
+
+namespace uitest {
+
+// File dialogs answered from a queue; records what was asked.
+class QueuedFileDialogs : public common::FileDialogs {
+ public:
+  std::deque<std::optional<std::string>> answers;
+  std::vector<std::string> asked;  // "open|title|dir|filter" or "save|..."
+  std::optional<std::string> open_file(const std::string& title, const std::string& dir,
+                                       const std::string& filter) override {
+    asked.push_back("open|" + title + "|" + dir + "|" + filter);
+    return next();
+  }
+  std::optional<std::string> save_file(const std::string& title, const std::string& dir, const std::string& filter,
+                                       const std::string& ext) override {
+    asked.push_back("save|" + title + "|" + dir + "|" + filter + "|" + ext);
+    return next();
+  }
+
+ private:
+  std::optional<std::string> next() {
+    if (answers.empty()) return std::nullopt;
+    auto a = answers.front();
+    answers.pop_front();
+    return a;
+  }
+};
+
+// The whole program in a temporary program directory, with recorded messages.
+struct Harness {
+  testing_support::TempDir dir;
+  shell::AppState state;
+  common::RecordingMessenger messages;
+  QueuedFileDialogs file_dialogs;
+  std::vector<std::string> opened_urls;
+  ui::AppContext ctx{state, messages, file_dialogs, [this](const std::string& u) { opened_urls.push_back(u); }};
+  std::unique_ptr<ui::AppWindows> windows;
+
+  void start() { windows = std::make_unique<ui::AppWindows>(ctx, dir.path()); }
+  ui::TFZozevorideeFirmWare& main() { return *windows->main; }
+};
+
+template <class T>
+T* child(QObject* root, const char* name) {
+  T* w = root->findChild<T*>(QString::fromLatin1(name));
+  if (!w) qFatal("no child %s", name);
+  return w;
+}
+
+inline QString label_text(QObject* root, const char* name) { return child<QLabel>(root, name)->text(); }
+
+// Runs `action` on the next modal dialog once it is shown (polls the event loop).
+inline void on_modal(std::function<void(QWidget*)> action) {
+  auto* timer = new QTimer;
+  timer->setInterval(5);
+  QObject::connect(timer, &QTimer::timeout, [timer, action]() {
+    QWidget* m = QApplication::activeModalWidget();
+    if (!m || !m->isVisible()) return;
+    timer->stop();
+    timer->deleteLater();
+    action(m);
+  });
+  timer->start();
+}
+
+inline void click(QObject* root, const char* name) { QTest::mouseClick(child<QPushButton>(root, name), Qt::LeftButton); }
+
+}  // namespace uitest

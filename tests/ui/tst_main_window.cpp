@@ -1,0 +1,289 @@
+#include <QLineEdit>
+#include <QListWidget>
+#include <QtTest>
+
+#include "project/TFNew_Project.h"
+#include "project/TFOpenConf.h"
+#include "shell/settings.h"
+#include "support/ui_harness.h"
+
+using namespace uitest;
+namespace fs = std::filesystem;
+
+class MainWindowTest : public QObject {
+  Q_OBJECT
+ private slots:
+  void firstStartInEmptyDirectory() {
+    Harness h;
+    h.start();
+    auto& w = h.main();
+    for (const char* d : {"MASTER", "PROJECTS", "LANGUAGE"}) QVERIFY(fs::is_directory(h.dir / d));
+    QCOMPARE(label_text(&w, "L_Name_Conf"), QString("None Configuration Opened "));
+    QCOMPARE(label_text(&w, "L_Name_Conf_L2"), QString("Use Step1 to open or create new configuration"));
+    QVERIFY(!w.Timer_Update().isActive());
+    QCOMPARE(w.Timer_Update().interval(), 60000);
+    click(&w, "Btn_Prm_Gen");
+    QCOMPARE(h.messages.texts(), std::vector<std::string>{"Error! Project not Valid"});
+    QCOMPARE(h.messages.log[0].kind, common::RecordingMessenger::Entry::Kind::Error);
+    w.close();
+    const shell::ConfSettings s = shell::read_settings(h.dir.path());
+    QCOMPARE(s, shell::ConfSettings{});
+    QVERIFY(fs::exists(h.dir / "Zozevoride.xml"));
+  }
+
+  void layoutOfProfile40710() {
+    Harness h;
+    h.start();
+    auto& w = h.main();
+    QCOMPARE(w.size(), QSize(694, 396));
+    QCOMPARE(w.windowTitle(), QString("www.zozevoride.com - Configurator CF40710 - EtherNet/IP Master / Modbus Slave "));
+    QCOMPARE(label_text(&w, "L_SW_Code"), QString("CF40710"));
+    QCOMPARE(label_text(&w, "L_SW_Desc"), QString("EtherNet/IP Master / Modbus Slave - Converter"));
+    const struct {
+      const char* name;
+      QRect geometry;
+    } visible[] = {{"Btn_New", {80, 112, 170, 36}},      {"Btn_Open", {258, 112, 170, 36}},
+                   {"Btn_Prm_Gen", {80, 156, 170, 36}},  {"Btn_EtherNetIP_Access", {80, 200, 170, 36}},
+                   {"Btn_CreateBin", {80, 244, 170, 36}}, {"Btn_Info", {516, 8, 50, 50}},
+                   {"Btn_Opz", {574, 8, 50, 50}},        {"Btn_Close", {632, 8, 50, 50}}};
+    for (const auto& v : visible) {
+      auto* b = child<QPushButton>(&w, v.name);
+      QVERIFY2(!b->isHidden(), v.name);
+      QCOMPARE(b->geometry(), v.geometry);
+    }
+    QCOMPARE(child<QWidget>(&w, "Shape1")->geometry(), QRect(10, 295, 674, 1));
+    QCOMPARE(child<QLabel>(&w, "L_Velmor")->pos(), QPoint(565, 260));
+    QCOMPARE(child<QLabel>(&w, "L_Step_4")->pos(), QPoint(16, 260));
+    QVERIFY(child<QLabel>(&w, "LL_Update")->isHidden());
+    for (int i = 5; i <= 8; ++i) QVERIFY(child<QLabel>(&w, ("L_Step_" + std::to_string(i)).c_str())->isHidden());
+    int hidden_buttons = 0;
+    for (auto* b : w.findChildren<QPushButton*>())
+      if (b->isHidden()) ++hidden_buttons;
+    QCOMPARE(hidden_buttons, 14);
+    QCOMPARE(child<QPushButton>(&w, "Btn_KNX_Access")->text(), QString("KNX Access"));
+    QCOMPARE(child<QPushButton>(&w, "Btn_CreateBin")->toolTip(),
+             QString("Update the actual Firmware and/or Configuration in the device"));
+  }
+
+  void restoresLastConfigurationOrNoneWhenDeleted() {
+    Harness h;
+    fs::create_directories(h.dir / "PROJECTS" / "Plant");
+    shell::ConfSettings s;
+    s.Active_Project = "Plant";
+    QVERIFY(shell::write_settings(h.dir.path(), s).ok);
+    h.start();
+    QCOMPARE(label_text(&h.main(), "L_Name_Conf"), QString("Opened Configuration of the Converter : "));
+    QCOMPARE(label_text(&h.main(), "L_Name_Conf_L2"), QString("Plant"));
+    QCOMPARE(h.state.files.ParGen, h.dir / "PROJECTS" / "Plant" / "ParGen.xml");
+
+    Harness g;
+    s.Active_Project = "Gone";
+    QVERIFY(shell::write_settings(g.dir.path(), s).ok);
+    g.start();
+    QVERIFY(g.state.Active_Project.empty());
+    QVERIFY(!g.state.has_project());
+    QCOMPARE(label_text(&g.main(), "L_Name_Conf"), QString("None Configuration Opened "));
+    g.main().close();
+    QCOMPARE(shell::read_settings(g.dir.path()).Active_Project, std::string());
+  }
+
+  void closeBoxWritesLikeCloseButton() {
+    std::string bytes[2];
+    for (int i = 0; i < 2; ++i) {
+      Harness h;
+      fs::create_directories(h.dir / "PROJECTS" / "Demo");
+      shell::ConfSettings s;
+      s.Active_Project = "Demo";
+      s.ipaddress = "10.1.1.1";
+      s.enable_internet = true;
+      QVERIFY(shell::write_settings(h.dir.path(), s).ok);
+      fs::remove(h.dir / "Zozevoride.xml.bak");
+      h.start();
+      h.main().show();
+      fs::remove(h.dir / "Zozevoride.xml");
+      if (i == 0)
+        click(&h.main(), "Btn_Close");
+      else
+        h.main().close();
+      QVERIFY(!h.main().isVisible());
+      bytes[i] = testing_support::read_bytes(h.dir / "Zozevoride.xml");
+      QCOMPARE(shell::read_settings(h.dir.path()), s);
+    }
+    QCOMPARE(bytes[0], bytes[1]);
+  }
+
+  void failedSettingsWriteIsReported() {
+    Harness h;
+    h.start();
+    fs::create_directories(h.dir / "Zozevoride.xml" / "blocker");  // a directory cannot be replaced by a file
+    h.main().close();
+    QCOMPARE(h.messages.log.size(), size_t(1));
+    QVERIFY(h.messages.log[0].text.rfind("Error! The file could not be written: ", 0) == 0);
+    QVERIFY(h.messages.log[0].text.find("Zozevoride.xml") != std::string::npos);
+  }
+
+  void everyConfigurationStepIsRefusedWithoutOne() {
+    Harness h;
+    h.start();
+    const char* steps[] = {"Btn_Prm_Gen",        "Btn_EtherNetIP_Access", "Btn_CreateBin",        "Btn_PROFINET_XML",
+                           "Btn_SNMP_Trap",      "Btn_SNMP_MIB",          "Btn_MQTT_Set_Topic",   "Btn_CAN_Rec_Frame",
+                           "Btn_CAN_Send_Frame", "Btn_KNX_Access",        "Btn_BACnet_SetAccess", "Btn_BACnet_EDE_File",
+                           "Btn_PROFIBUS_GSD",   "Btn_SDO_Server_CANopen", "Btn_SDO_Client_CANopen",
+                           "Btn_PDO_CANopen",    "Btn_CANopen_EDS"};
+    for (const char* s : steps) child<QPushButton>(&h.main(), s)->click();
+    QCOMPARE(h.messages.log.size(), std::size(steps));
+    for (const auto& e : h.messages.log) QCOMPARE(e.text, std::string("Error! Project not Valid"));
+    QVERIFY(fs::is_empty(h.dir / "PROJECTS"));
+  }
+
+  void languageAtStartAndFallback() {
+    Harness h;
+    fs::create_directories(h.dir / "LANGUAGE");
+    testing_support::write_bytes(h.dir / "LANGUAGE" / "Deutsch.lng",
+                                 "STR0015 = Neue Konfiguration\nSTR0009 = Keine Konfiguration \xB6\n");  // Windows-1252 pilcrow
+    shell::ConfSettings s;
+    s.language = "Deutsch";
+    QVERIFY(shell::write_settings(h.dir.path(), s).ok);
+    h.start();
+    QCOMPARE(child<QPushButton>(&h.main(), "Btn_New")->text(), QString("Neue Konfiguration"));
+    QCOMPARE(label_text(&h.main(), "L_Name_Conf"), QString("Keine Konfiguration "));
+
+    Harness g;
+    s.language = "Vanished";
+    QVERIFY(shell::write_settings(g.dir.path(), s).ok);
+    g.start();
+    QCOMPARE(g.state.Conf_Settings.language, std::string("English"));
+    g.main().close();
+    QCOMPARE(shell::read_settings(g.dir.path()).language, std::string("English"));
+  }
+
+  void changeLanguageRelabelsEveryWindow() {
+    Harness h;
+    h.start();
+    h.state.Lang_Table.apply_text("STR0015 = Nuova\nSTR0100 = Crea\nSTR0200 = Apri\n");
+    QCOMPARE(h.windows->new_project->windowTitle(), QString("Create New Configuration"));
+    h.main().Change_Language();
+    QCOMPARE(child<QPushButton>(&h.main(), "Btn_New")->text(), QString("Nuova"));
+    QCOMPARE(h.windows->new_project->windowTitle(), QString("Crea"));
+    QCOMPARE(h.windows->open_conf->windowTitle(), QString("Apri"));
+  }
+
+  void timerRunsOnlyWithBothInternetOptions() {
+    for (int mask = 0; mask < 4; ++mask) {
+      Harness h;
+      shell::ConfSettings s;
+      s.enable_internet = mask & 1;
+      s.enable_update = mask & 2;
+      QVERIFY(shell::write_settings(h.dir.path(), s).ok);
+      h.start();
+      QCOMPARE(h.main().Timer_Update().isActive(), mask == 3);
+      QCOMPARE(h.main().Timer_Update().interval(), 60000);
+    }
+  }
+
+  void vendorLinkOpensHomePage() {
+    Harness h;
+    h.start();
+    emit child<QLabel>(&h.main(), "L_Velmor")->linkActivated("#");
+    QCOMPARE(h.opened_urls, std::vector<std::string>{"http://www.zozevoride.com/HOME/default.asp?frompg=CF40710"});
+  }
+
+  void newConfigurationChecks() {
+    Harness h;
+    h.start();
+    fs::create_directories(h.dir / "PROJECTS" / "Existing");
+    auto* dlg = h.windows->new_project.get();
+    struct Step {
+      QString typed;
+      std::string message;
+    };
+    const Step steps[] = {{"", "Error! Name Project is not valid"},
+                          {"Existing", "Error! Name project is not valid because directory already exists"},
+                          {"a/b", "Error! Name project is not valid"},
+                          {"..", "Error! Name project is not valid"},
+                          {"Plant 1", ""}};
+    int step = 0;
+    std::function<void(QWidget*)> drive = [&](QWidget* m) {
+      auto* edit = child<QLineEdit>(m, "E_New_Proj");
+      QCOMPARE(edit->text(), QString());  // emptied when shown
+      for (const auto& s : steps) {
+        h.messages.clear();
+        edit->setText(s.typed);
+        QTest::keyClick(edit, Qt::Key_Return);
+        if (!s.message.empty()) {
+          QCOMPARE(h.messages.texts(), std::vector<std::string>{s.message});
+          QVERIFY(m->isVisible());
+        }
+        ++step;
+      }
+    };
+    on_modal(drive);
+    click(&h.main(), "Btn_New");
+    QCOMPARE(step, 5);
+    QVERIFY(h.messages.log.empty());
+    QCOMPARE(h.state.Active_Project, std::string("Plant 1"));
+    QVERIFY(fs::is_directory(h.dir / "PROJECTS" / "Plant 1" / "bin"));
+    QVERIFY(!fs::exists(h.dir / "PROJECTS" / "a"));
+    QCOMPARE(label_text(&h.main(), "L_Name_Conf_L2"), QString("Plant 1"));
+    QCOMPARE(h.state.files.EtherNetIP_Master_Rules, h.dir / "PROJECTS" / "Plant 1" / "EtherNetIP_Master_Rules.xml");
+    (void)dlg;
+
+    // Cancel changes nothing.
+    on_modal([](QWidget* m) {
+      child<QLineEdit>(m, "E_New_Proj")->setText("Other");
+      click(m, "Btn_Cancel");
+    });
+    click(&h.main(), "Btn_New");
+    QCOMPARE(h.state.Active_Project, std::string("Plant 1"));
+    QVERIFY(!fs::exists(h.dir / "PROJECTS" / "Other"));
+  }
+
+  void openPreselectsActiveAndEmptyListClosesProject() {
+    Harness h;
+    fs::create_directories(h.dir / "PROJECTS" / "alpha");
+    fs::create_directories(h.dir / "PROJECTS" / "demo");
+    fs::create_directories(h.dir / "PROJECTS" / ".hidden");
+    fs::create_directories(h.dir / "PROJECTS" / "Demo");  // the directory is gone before start
+    shell::ConfSettings s;
+    s.Active_Project = "Demo";
+    QVERIFY(shell::write_settings(h.dir.path(), s).ok);
+    h.start();
+    QStringList listed;
+    QString selected;
+    on_modal([&](QWidget* m) {
+      auto* list = child<QListWidget>(m, "ListBox1");
+      for (int i = 0; i < list->count(); ++i) listed << list->item(i)->text();
+      selected = list->currentItem() ? list->currentItem()->text() : QString();
+      click(m, "Btn_Cancel");
+    });
+    click(&h.main(), "Btn_Open");
+    listed.sort();
+    QCOMPARE(listed, QStringList({"Demo", "alpha", "demo"}));
+    // First line in file-system order that matches "Demo" with a-z folded.
+    const auto names = project::list_projects(h.dir / "PROJECTS");
+    QCOMPARE(selected.toStdString(), names[static_cast<size_t>(project::preselect_project(names, "Demo"))]);
+
+    // Choosing another line by keyboard and OK makes it active.
+    on_modal([&](QWidget* m) {
+      auto* list = child<QListWidget>(m, "ListBox1");
+      list->setCurrentRow(list->row(list->findItems("alpha", Qt::MatchExactly).first()));
+      click(m, "Btn_OK");
+    });
+    click(&h.main(), "Btn_Open");
+    QCOMPARE(h.state.Active_Project, std::string("alpha"));
+    QCOMPARE(label_text(&h.main(), "L_Name_Conf_L2"), QString("alpha"));
+
+    for (const char* d : {"alpha", "demo", "Demo"}) fs::remove_all(h.dir / "PROJECTS" / d);
+    on_modal([&](QWidget* m) {
+      QCOMPARE(child<QListWidget>(m, "ListBox1")->count(), 0);
+      click(m, "Btn_OK");
+    });
+    click(&h.main(), "Btn_Open");
+    QVERIFY(!h.state.has_project());
+    QCOMPARE(label_text(&h.main(), "L_Name_Conf"), QString("None Configuration Opened "));
+    QCOMPARE(label_text(&h.main(), "L_Name_Conf_L2"), QString("Use Step1 to open or create new configuration"));
+  }
+};
+
+QTEST_MAIN(MainWindowTest)
+#include "tst_main_window.moc"
