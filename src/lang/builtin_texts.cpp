@@ -270,6 +270,7 @@ static constexpr BuiltinText kTexts[] = {
     {1035, "Start the update of Device"},
     {1036, "Device Not Found!"},
     {1037, "Error!!! Check the Ip Address"},
+    {1040, "Warning!! Only the first 10 enabled EtherNet/IP connections have been compiled into the device image. Enabled connections in the file: "},
     // ---- shared messages
     {1100, "Row Already used. Do you want to overwrite the values?"},
     {1101, "Error in the Copy values!!! Copy a valid row before Paste it"},

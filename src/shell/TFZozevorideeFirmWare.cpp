@@ -44,13 +44,12 @@ void TFZozevorideeFirmWare::lay_out() {
   L_Name_Conf = place_label(this, "L_Name_Conf", 87, 75);
   L_Name_Conf_L2 = place_label(this, "L_Name_Conf_L2", 87, 88);
 
-  QStyle* st = style();
   Btn_Info = make_button("Btn_Info", 516, 8, 50, 50, true);
-  Btn_Info->setIcon(st->standardIcon(QStyle::SP_MessageBoxInformation));
+  Btn_Info->setIcon(standard_icon(QStyle::SP_MessageBoxInformation));
   Btn_Opz = make_button("Btn_Opz", 574, 8, 50, 50, true);
-  Btn_Opz->setIcon(st->standardIcon(QStyle::SP_FileDialogDetailedView));
+  Btn_Opz->setIcon(standard_icon(QStyle::SP_FileDialogDetailedView));
   Btn_Close = make_button("Btn_Close", 632, 8, 50, 50, true);
-  Btn_Close->setIcon(st->standardIcon(QStyle::SP_DialogCloseButton));
+  Btn_Close->setIcon(standard_icon(QStyle::SP_DialogCloseButton));
 
   LL_Update = place_label(this, "LL_Update", 208, 19);
   LL_Update->setTextFormat(Qt::RichText);
@@ -65,15 +64,15 @@ void TFZozevorideeFirmWare::lay_out() {
   }
   // Step buttons: rows 44 pixels apart, each step label 16 pixels below its buttons' top.
   Btn_New = make_button("Btn_New", 80, 112, 170, 36, true);
-  Btn_New->setIcon(st->standardIcon(QStyle::SP_FileIcon));
+  Btn_New->setIcon(standard_icon(QStyle::SP_FileIcon));
   Btn_Open = make_button("Btn_Open", 258, 112, 170, 36, true);
-  Btn_Open->setIcon(st->standardIcon(QStyle::SP_DirOpenIcon));
+  Btn_Open->setIcon(standard_icon(QStyle::SP_DirOpenIcon));
   Btn_Prm_Gen = make_button("Btn_Prm_Gen", 80, 156, 170, 36, true);
-  Btn_Prm_Gen->setIcon(st->standardIcon(QStyle::SP_ComputerIcon));
+  Btn_Prm_Gen->setIcon(standard_icon(QStyle::SP_ComputerIcon));
   Btn_EtherNetIP_Access = make_button("Btn_EtherNetIP_Access", 80, 200, 170, 36, true);
-  Btn_EtherNetIP_Access->setIcon(st->standardIcon(QStyle::SP_DriveNetIcon));
+  Btn_EtherNetIP_Access->setIcon(standard_icon(QStyle::SP_DriveNetIcon));
   Btn_CreateBin = make_button("Btn_CreateBin", 80, 244, 170, 36, true);
-  Btn_CreateBin->setIcon(st->standardIcon(QStyle::SP_ArrowDown));
+  Btn_CreateBin->setIcon(standard_icon(QStyle::SP_ArrowDown));
 
   Btn_PROFINET_XML = make_button("Btn_PROFINET_XML", 258, 156, 170, 36, false);
   Btn_SNMP_Trap = make_button("Btn_SNMP_Trap", 258, 200, 170, 36, false);

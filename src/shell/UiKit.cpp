@@ -3,7 +3,9 @@
 #include <QAbstractButton>
 #include <QFont>
 #include <QPalette>
+#include <QApplication>
 #include <QWidget>
+#include <map>
 
 #include "shell/product_profile.h"
 
@@ -18,14 +20,27 @@ void apply_window_style(QWidget* w) {
   QFont f("Verdana");
   f.setPointSize(8);
   w->setFont(f);
-  w->setStyleSheet(QStringLiteral("QPushButton:pressed, QToolButton:pressed { background-color: rgb(%1, %2, %3); }"
+}
+
+void install_application_style(QApplication& app) {
+  // One style sheet for the whole program: set per window it would be parsed
+  // again for every window created at start.
+  app.setStyleSheet(QStringLiteral("QPushButton:pressed, QToolButton:pressed { background-color: rgb(%1, %2, %3); }"
                                    "QLabel { color: rgb(%4, %5, %6); }")
-                       .arg(kPressed.red())
-                       .arg(kPressed.green())
-                       .arg(kPressed.blue())
-                       .arg(kGreyText.red())
-                       .arg(kGreyText.green())
-                       .arg(kGreyText.blue()));
+                        .arg(kPressed.red())
+                        .arg(kPressed.green())
+                        .arg(kPressed.blue())
+                        .arg(kGreyText.red())
+                        .arg(kGreyText.green())
+                        .arg(kGreyText.blue()));
+}
+
+const QIcon& standard_icon(QStyle::StandardPixmap which) {
+  // Decoding the style's pictures is the dearest part of creating a window.
+  static std::map<QStyle::StandardPixmap, QIcon> cache;
+  auto it = cache.find(which);
+  if (it == cache.end()) it = cache.emplace(which, QApplication::style()->standardIcon(which)).first;
+  return it->second;
 }
 
 QLabel* place_label(QWidget* parent, const char* object_name, int x, int y) {

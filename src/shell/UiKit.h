@@ -1,10 +1,13 @@
 #pragma once
 #include <QColor>
+#include <QIcon>
 #include <QLabel>
+#include <QStyle>
 #include <QString>
 #include <string>
 
 class QWidget;
+class QApplication;
 
 namespace ui {
 
@@ -18,6 +21,10 @@ inline const QColor kGreyText(128, 128, 128);
 // Off-white background, grey label texts, Verdana 8 pt where the system has
 // it, buttons that turn orange while pressed.
 void apply_window_style(QWidget* w);
+// The program-wide style sheet (pressed buttons, label colour); set once in main().
+void install_application_style(QApplication& app);
+// The style's standard pictures, decoded once per run.
+const QIcon& standard_icon(QStyle::StandardPixmap which);
 
 // A label placed at (x, y) in its parent's client coordinates, sized to its text.
 QLabel* place_label(QWidget* parent, const char* object_name, int x, int y);

@@ -6,11 +6,13 @@
 #include "common/QtFileDialogs.h"
 #include "shell/AppWindows.h"
 #include "shell/TFZozevorideeFirmWare.h"
+#include "shell/UiKit.h"
 
 int main(int argc, char** argv) {
   QApplication app(argc, argv);
   QApplication::setApplicationName("CF40710");
   QApplication::setApplicationDisplayName("CF40710");
+  ui::install_application_style(app);
   // Everything lives beside the program, never in the current directory.
   const std::filesystem::path dir_program = QCoreApplication::applicationDirPath().toStdString();
 

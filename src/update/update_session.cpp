@@ -1,0 +1,79 @@
+#include "update/update_session.h"
+
+#include "rules/address_checks.h"
+#include "update/update_constants.h"
+
+namespace update {
+
+FormValues network_form_values(const std::string& remembered_address,
+                               const UpdateChoices& remembered) {
+  FormValues v = serial_form_values(remembered);
+  if (remembered_address.empty()) return v;
+  rules::IpCheck check = rules::Check_IP_Address(remembered_address);
+  if (check.valid) {
+    v.fill_address = true;
+    v.address_fields = check.parts;
+  }
+  return v;
+}
+
+FormValues serial_form_values(const UpdateChoices& remembered) {
+  FormValues v;
+  v.option = remembered.option;
+  v.read_back = remembered.read_back;
+  return v;
+}
+
+void remember_serial_update(UpdateChoices& remembered, int option, bool read_back) {
+  remembered.option = option;
+  remembered.read_back = read_back;
+}
+
+UpdateResult run_network_update(const UpdateRequest& request, const UpdateDirs& dirs,
+                                std::string& remembered_address, UpdateChoices& remembered,
+                                UpdateServices& services) {
+  // The test processes events, so the button can be pressed again meanwhile.
+  static bool running = false;
+  if (running) return UpdateResult::Busy;
+  running = true;
+  struct Reset {
+    ~Reset() { running = false; }
+  } reset;
+
+  const std::string target = join_address(request.address_fields);
+  PingOutcome ping = Send_Ping(target, services.echo, services.clock, services.process_events);
+  if (!ping.success) {
+    PingMessage m = ping_failure_message(ping);
+    switch (m.kind) {
+      case PingMessage::Kind::None:
+        return UpdateResult::Stopped;
+      case PingMessage::Kind::Warning:
+        services.messenger.warning(services.lang.text(m.entry));
+        return UpdateResult::NotFound;
+      case PingMessage::Kind::Error:
+        services.messenger.error(services.lang.text(m.entry));
+        return UpdateResult::AddressError;
+    }
+  }
+
+  remembered_address = target;
+  remembered.option = request.option;
+  remembered.read_back = request.read_back;
+
+  UpdaterParams params;
+  params.device_address = target;
+  params.option = request.option;
+  params.read_back = request.read_back;
+  params.dir_master = dirs.dir_master;
+  params.active_project_dir = dirs.active_project_dir;
+  common::WriteResult written = Compile_XML_Parameter_New_Boot(dirs.dir_program, params);
+  if (!written.ok) {
+    services.messenger.error(services.lang.text(kEntryFileNotWritten) + written.file + " (" +
+                             written.reason + ")");
+    return UpdateResult::FileNotWritten;
+  }
+  if (services.start_updater) services.start_updater(updater_program_path(dirs.dir_program));
+  return UpdateResult::UpdaterStarted;
+}
+
+}  // namespace update

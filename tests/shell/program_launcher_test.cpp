@@ -1,0 +1,241 @@
+#include "shell/program_launcher.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <fstream>
+#include <limits>
+#include <thread>
+
+#include "support/temp_dir.h"
+
+using testing_support::TempDir;
+
+namespace {
+
+// A clock that moves only when the loop pauses.
+struct FakeTime {
+  std::uint64_t now = 0;
+  std::vector<std::uint32_t> pauses;
+  shell::WaitClock clock() {
+    return {[this] { return now; },
+            [this](std::uint32_t ms) {
+              pauses.push_back(ms);
+              now += ms;
+            }};
+  }
+};
+
+// The real clock, counting the pauses.
+struct CountingClock {
+  int pauses = 0;
+  shell::WaitClock clock() {
+    shell::WaitClock real = shell::WaitClock::steady();
+    return {real.now_ms, [this, real](std::uint32_t ms) {
+              ++pauses;
+              real.pause(ms);
+            }};
+  }
+};
+
+class FakeProcess : public shell::StartedProcess {
+ public:
+  FakeProcess(int polls_until_end, bool* destroyed)
+      : left_(polls_until_end), destroyed_(destroyed) {}
+  ~FakeProcess() override { *destroyed_ = true; }
+  bool has_ended() override { return left_ >= 0 && left_-- == 0; }
+  std::optional<int> exit_code() const override { return 3; }
+  std::int64_t id() const override { return 42; }
+
+ private:
+  int left_;  // polls answered "running" before "ended"; -1: never ends
+  bool* destroyed_;
+};
+
+class FakePlatform : public shell::ProcessPlatform {
+ public:
+  int polls_until_end = 0;
+  bool fail = false;
+  bool destroyed = false;
+  std::string program;
+  std::vector<std::string> arguments;
+  bool hidden = false;
+  std::unique_ptr<shell::StartedProcess> start(const std::string& p,
+                                               const std::vector<std::string>& a, bool h) override {
+    program = p;
+    arguments = a;
+    hidden = h;
+    if (fail) return nullptr;
+    return std::make_unique<FakeProcess>(polls_until_end, &destroyed);
+  }
+};
+
+TEST(StartProgramLoop, EndsAfterThePollThatSeesTheEnd) {
+  const struct {
+    int polls_until_end;
+    std::size_t pauses;
+  } cases[] = {{0, 1}, {1, 2}, {5, 6}};
+  for (const auto& c : cases) {
+    FakePlatform platform;
+    platform.polls_until_end = c.polls_until_end;
+    FakeTime t;
+    auto r = shell::Start_Program(platform, t.clock(), "/opt/x/Ethernet_Update", {"a"}, true);
+    EXPECT_TRUE(r.started);
+    EXPECT_TRUE(r.ended);
+    EXPECT_EQ(r.exit_code, 3);
+    EXPECT_EQ(r.process_id, 42);
+    EXPECT_EQ(t.pauses, std::vector<std::uint32_t>(c.pauses, 10u)) << c.polls_until_end;
+    EXPECT_EQ(platform.program, "/opt/x/Ethernet_Update");
+    EXPECT_EQ(platform.arguments, std::vector<std::string>{"a"});
+    EXPECT_TRUE(platform.hidden);
+  }
+}
+
+TEST(StartProgramLoop, GivesUpAfter150000MsAndLeavesTheProgram) {
+  FakePlatform platform;
+  platform.polls_until_end = -1;
+  FakeTime t;
+  t.now = 1000;
+  auto r = shell::Start_Program(platform, t.clock(), "/bin/x", {}, false);
+  EXPECT_TRUE(r.started);
+  EXPECT_FALSE(r.ended);
+  EXPECT_FALSE(r.exit_code);
+  EXPECT_EQ(t.now, 1000u + 150000u);  // no pause after the bound is reached
+  EXPECT_EQ(t.pauses.size(), 15000u);
+  EXPECT_TRUE(platform.destroyed);  // watching stopped; the fake has no way to be killed
+}
+
+TEST(StartProgramLoop, TickWrapDoesNoHarm) {
+  FakePlatform platform;
+  platform.polls_until_end = -1;
+  FakeTime t;
+  t.now = std::numeric_limits<std::uint64_t>::max() - 25;
+  shell::LaunchOptions o;
+  o.wait_bound_ms = 100;
+  auto r = shell::Start_Program(platform, t.clock(), "/bin/x", {}, false, o);
+  EXPECT_FALSE(r.ended);
+  EXPECT_EQ(t.pauses.size(), 10u);
+}
+
+TEST(StartProgramLoop, NothingStartedMeansNoWait) {
+  FakePlatform platform;
+  platform.fail = true;
+  FakeTime t;
+  auto r = shell::Start_Program(platform, t.clock(), "/bin/x", {}, false);
+  EXPECT_FALSE(r.started);
+  EXPECT_FALSE(r.ended);
+  EXPECT_EQ(r.process_id, 0);
+  EXPECT_TRUE(t.pauses.empty());
+}
+
+TEST(SplitParameters, WindowsCommandLineRules) {
+  using V = std::vector<std::string>;
+  const struct {
+    const char* text;
+    V args;
+  } cases[] = {
+      {"", V{}},
+      {"   \t ", V{}},
+      {"a b\tc", V{"a", "b", "c"}},
+      {"  a   b  ", V{"a", "b"}},
+      {"\"C:\\Program Files\\x.xml\" -q", V{"C:\\Program Files\\x.xml", "-q"}},
+      {"\"\"", V{""}},
+      {"a\"b c\"d", V{"ab cd"}},
+      {"\"say \"\"hi\"\"\"", V{"say \"hi\""}},
+      {"a\\\\b", V{"a\\\\b"}},         // backslashes alone are literal
+      {"a\\\"b", V{"a\"b"}},           // \" is a literal quote
+      {"\"a\\\\\" b", V{"a\\", "b"}},  // \\" is one backslash, then the closing quote
+      {"a\\\\\\\"b", V{"a\\\"b"}},     // \\\" is a backslash and a quote
+      {"\"open quote", V{"open quote"}},
+  };
+  for (const auto& c : cases) EXPECT_EQ(shell::split_parameters(c.text), c.args) << c.text;
+}
+
+// Real child processes.
+
+bool alive_and_not_zombie(pid_t pid) {
+  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+  std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+  auto close = text.rfind(')');
+  return close != std::string::npos && close + 2 < text.size() && text[close + 2] != 'Z';
+}
+
+// Whether pid has disappeared entirely (reaped), looking for up to 10 s.
+bool disappears(pid_t pid) {
+  for (int i = 0; i < 1000; ++i) {
+    if (::kill(pid, 0) != 0 && errno == ESRCH) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  return false;
+}
+
+TEST(StartProgram, ProgramThatEndsAtOnce) {
+  shell::PosixProcessPlatform platform;
+  CountingClock c;
+  auto r = shell::Start_Program(platform, c.clock(), "/bin/true", {}, false);
+  EXPECT_TRUE(r.started);
+  EXPECT_TRUE(r.ended);
+  EXPECT_EQ(r.exit_code, 0);
+  EXPECT_GE(c.pauses, 1);
+}
+
+TEST(StartProgram, ParameterTextReachesTheProgramUnchanged) {
+  TempDir dir;
+  const std::string out = (dir / "out.txt").string();
+  auto r = shell::Start_Program(
+      "/bin/sh", "-c \"printf '%s|' \\\"$@\\\" > '" + out + "'; exit 7\" sh \"a b\" $HOME *",
+      false);
+  EXPECT_TRUE(r.started);
+  EXPECT_TRUE(r.ended);
+  EXPECT_EQ(r.exit_code, 7);
+  EXPECT_EQ(testing_support::read_bytes(out), "a b|$HOME|*|");
+}
+
+TEST(StartProgram, ProgramThatOutlastsTheBoundKeepsRunning) {
+  shell::PosixProcessPlatform platform;
+  shell::LaunchOptions o;
+  o.wait_bound_ms = 200;
+  auto r =
+      shell::Start_Program(platform, shell::WaitClock::steady(), "/bin/sleep", {"30"}, false, o);
+  ASSERT_TRUE(r.started);
+  EXPECT_FALSE(r.ended);
+  const pid_t pid = static_cast<pid_t>(r.process_id);
+  ASSERT_GT(pid, 0);
+  EXPECT_TRUE(alive_and_not_zombie(pid));
+  ASSERT_EQ(::kill(pid, SIGKILL), 0);
+  // Nobody in the test waits for it: it vanishes only if the launcher reaps it.
+  EXPECT_TRUE(disappears(pid));
+}
+
+TEST(StartProgram, NothingToStart) {
+  TempDir dir;
+  testing_support::write_bytes(dir / "plain.txt", "not a program");
+  shell::PosixProcessPlatform platform;
+  for (const std::string& p : {(dir / "missing").string(), (dir / "plain.txt").string(),
+                               dir.path().string(), std::string()}) {
+    CountingClock c;
+    auto r = shell::Start_Program(platform, c.clock(), p, {}, false);
+    EXPECT_FALSE(r.started) << p;
+    EXPECT_EQ(c.pauses, 0) << p;
+  }
+}
+
+TEST(StartProgram, ChildGetsOnlyTheStandardDescriptors) {
+  int fds[2];
+  ASSERT_EQ(::pipe(fds), 0);  // inheritable on purpose
+  const std::string fd = std::to_string(fds[0]);
+  shell::PosixProcessPlatform platform;
+  auto r =
+      shell::Start_Program(platform, shell::WaitClock::steady(), "/bin/sh",
+                           {"-c", "test -e /proc/self/fd/" + fd + " && exit 1; exit 0"}, false);
+  ::close(fds[0]);
+  ::close(fds[1]);
+  EXPECT_TRUE(r.ended);
+  EXPECT_EQ(r.exit_code, 0);
+}
+
+}  // namespace
