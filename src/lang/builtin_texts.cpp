@@ -271,6 +271,7 @@ static constexpr BuiltinText kTexts[] = {
     {1036, "Device Not Found!"},
     {1037, "Error!!! Check the Ip Address"},
     {1040, "Warning!! Only the first 10 enabled EtherNet/IP connections have been compiled into the device image. Enabled connections in the file: "},
+    {1041, "Error! The update program could not be started: "},
     // ---- shared messages
     {1100, "Row Already used. Do you want to overwrite the values?"},
     {1101, "Error in the Copy values!!! Copy a valid row before Paste it"},
@@ -983,6 +984,7 @@ static constexpr BuiltinText kTexts[] = {
     {2313, "Dim Header O > T"},
     {2314, "Dim Header T > O"},
     {2315, "Error!! No Valid Connection found"},
+    {2316, "Error!! The EDS File cannot be read: "},
 };
 // clang-format on
 

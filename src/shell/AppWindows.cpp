@@ -30,4 +30,6 @@ bool AppWindows::run_options() { return false; }
 
 void AppWindows::run_step(const std::string& button) { (void)button; }
 
+void AppWindows::run_boot(int form_type) { (void)form_type; }
+
 }  // namespace ui

@@ -26,6 +26,7 @@ class AppWindows {
   void run_about();
   bool run_options();  // true when the options dialog ends with OK
   void run_step(const std::string& button);
+  void run_boot(int form_type);
 
   std::unique_ptr<TFZozevorideeFirmWare> main;
   std::unique_ptr<TFNew_Project> new_project;

@@ -3,6 +3,9 @@
 #include <QCloseEvent>
 #include <QStyle>
 
+#include "image/bank_compiler.h"
+#include "image/image_messages.h"
+#include "options/version_check.h"
 #include "project/TFNew_Project.h"
 #include "project/TFOpenConf.h"
 #include "shell/AppWindows.h"
@@ -115,7 +118,9 @@ void TFZozevorideeFirmWare::FormCreate(const std::filesystem::path& dir_program)
   // Directories, settings, language and the last configuration.
   shell::start_up(s, dir_program);
   timer_update_.setObjectName("Timer_Update");
-  timer_update_.setInterval(60000);
+  timer_update_.setSingleShot(true);
+  connect(&timer_update_, &QTimer::timeout, this, &TFZozevorideeFirmWare::Timer_UpdateTimer);
+  version_check_ = [] { return options::Check_Version(); };
   apply_timer_state();
   setWindowTitle(QString::fromLatin1(shell::kVendorHost) + QString::fromLatin1(shell::kWindowTitleTail));
   set_label_text(title_.L_SW_Desc, QString::fromLatin1(shell::kDescription));
@@ -128,10 +133,37 @@ void TFZozevorideeFirmWare::FormCreate(const std::filesystem::path& dir_program)
 
 void TFZozevorideeFirmWare::apply_timer_state() {
   const auto& c = ctx_.state.Conf_Settings;
-  if (c.enable_internet && c.enable_update)
-    timer_update_.start();
+  update_timer_.set_enabled(c.enable_internet && c.enable_update);
+  schedule_timer();
+}
+
+void TFZozevorideeFirmWare::schedule_timer() {
+  if (update_timer_.enabled())
+    timer_update_.start(static_cast<int>(update_timer_.remaining_ms()));
   else
     timer_update_.stop();
+}
+
+void TFZozevorideeFirmWare::Timer_UpdateTimer() {
+  timer_update_.stop();
+  const bool newer = update_timer_.Timer_UpdateTimer(version_check_);
+  if (newer) set_update_notice_text();
+  LL_Update->setVisible(update_timer_.notice_visible());
+  schedule_timer();
+}
+
+void TFZozevorideeFirmWare::set_update_notice_text() {
+  LL_Update->setText(QStringLiteral("<a href=\"%1\">%2</a>")
+                         .arg(qs(options::download_page_url()).toHtmlEscaped(), qs(ctx_.state.text(19)).toHtmlEscaped()));
+  LL_Update->adjustSize();
+}
+
+void TFZozevorideeFirmWare::Update_Device() {
+  auto& s = ctx_.state;
+  const image::BuildResult r = image::build_bank_files(s.Active_Project_Dir);
+  // The update dialog never opens over missing or stale images.
+  if (!image::report_build(r, s.Lang_Table, ctx_.messenger)) return;
+  if (windows_) windows_->run_boot(shell::kUpdateFormType);
 }
 
 void TFZozevorideeFirmWare::show_project_labels() {
@@ -168,12 +200,7 @@ void TFZozevorideeFirmWare::Set_Lang() {
     set_caption(steps[i].first, t(steps[i].second));
     set_hint(steps[i].first, t(hints[i]));
   }
-  if (LL_Update->isVisible()) {
-    QString text = LL_Update->text();
-    // The notice keeps its link and follows the language.
-    const int start = text.indexOf('>') + 1, end = text.lastIndexOf("</a>");
-    if (start > 0 && end > start) LL_Update->setText(text.left(start) + t(19).toHtmlEscaped() + text.mid(end));
-  }
+  set_update_notice_text();
 }
 
 void TFZozevorideeFirmWare::Change_Language() {
@@ -231,6 +258,7 @@ void TFZozevorideeFirmWare::Btn_Click() {
     ctx_.messenger.error(ctx_.state.text(kMsgProjectNotValid));
     return;
   }
+  if (b == Btn_CreateBin) return Update_Device();
   if (windows_) windows_->run_step(b->objectName().toStdString());
 }
 

@@ -7,8 +7,11 @@
 #include <array>
 #include <filesystem>
 
+#include <functional>
+
 #include "shell/AppContext.h"
 #include "shell/UiKit.h"
+#include "shell/update_timer.h"
 
 namespace ui {
 
@@ -29,6 +32,13 @@ class TFZozevorideeFirmWare : public QWidget, public LangWindow {
   // Switches the update timer on exactly when both internet options are set.
   void apply_timer_state();
   QTimer& Timer_Update() { return timer_update_; }
+  const shell::UpdateTimer& update_timer() const { return update_timer_; }
+  // The tick of the update timer: asks for a newer version, shows or hides LL_Update.
+  void Timer_UpdateTimer();
+  // The version check the timer runs (the vendor's server by default).
+  void set_version_check(std::function<bool()> check) { version_check_ = std::move(check); }
+  // Builds the bank images, then runs the update dialog.
+  void Update_Device();
 
  protected:
   void closeEvent(QCloseEvent* e) override;
@@ -40,11 +50,15 @@ class TFZozevorideeFirmWare : public QWidget, public LangWindow {
   void Create_New_Project();
   void Open_Project();
   void show_project_labels();
+  void schedule_timer();
+  void set_update_notice_text();
   QPushButton* make_button(const char* name, int x, int y, int w, int h, bool visible);
 
   AppContext& ctx_;
   AppWindows* windows_ = nullptr;
-  QTimer timer_update_;
+  QTimer timer_update_;            // drives update_timer_
+  shell::UpdateTimer update_timer_;  // the rules of Timer_Update
+  std::function<bool()> version_check_;
   TitlePanel title_;
   QLabel *L_Begin = nullptr, *L_Name_Conf = nullptr, *L_Name_Conf_L2 = nullptr, *LL_Update = nullptr,
          *L_Velmor = nullptr;

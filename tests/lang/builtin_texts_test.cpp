@@ -39,8 +39,8 @@ const std::vector<Block>& blocks() {
       {"PROFINET file name", 900, 911, 911, true, {}},
       {"update",
        1000,
-       1040,
-       1040,
+       1041,
+       1041,
        true,
        {1007, 1008, 1009, 1010, 1011, 1012, 1013, 1025, 1026, 1027, 1028, 1029, 1030, 1031, 1038, 1039}},
       {"shared messages", 1100, 1109, 1109, true, {}},
@@ -55,7 +55,7 @@ const std::vector<Block>& blocks() {
       {"PDO access", 2000, 2091, 2091, true, {}},
       {"SDO client", 2100, 2179, 2179, true, {}},
       {"SDO server", 2200, 2265, 2265, true, {}},
-      {"EDS connection chooser", 2300, 2315, 2315, true, {}},
+      {"EDS connection chooser", 2300, 2316, 2316, true, {}},
   };
   return kBlocks;
 }

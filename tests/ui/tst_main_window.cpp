@@ -21,7 +21,8 @@ class MainWindowTest : public QObject {
     QCOMPARE(label_text(&w, "L_Name_Conf"), QString("None Configuration Opened "));
     QCOMPARE(label_text(&w, "L_Name_Conf_L2"), QString("Use Step1 to open or create new configuration"));
     QVERIFY(!w.Timer_Update().isActive());
-    QCOMPARE(w.Timer_Update().interval(), 60000);
+    QVERIFY(!w.update_timer().enabled());
+    QCOMPARE(w.update_timer().interval_ms(), 60000u);
     click(&w, "Btn_Prm_Gen");
     QCOMPARE(h.messages.texts(), std::vector<std::string>{"Error! Project not Valid"});
     QCOMPARE(h.messages.log[0].kind, common::RecordingMessenger::Entry::Kind::Error);
@@ -177,8 +178,68 @@ class MainWindowTest : public QObject {
       QVERIFY(shell::write_settings(h.dir.path(), s).ok);
       h.start();
       QCOMPARE(h.main().Timer_Update().isActive(), mask == 3);
-      QCOMPARE(h.main().Timer_Update().interval(), 60000);
+      QCOMPARE(h.main().update_timer().enabled(), mask == 3);
+      QCOMPARE(h.main().update_timer().interval_ms(), 60000u);
+      if (mask == 3) QVERIFY(h.main().Timer_Update().remainingTime() > 59000);
     }
+  }
+
+  void updateNoticeFollowsTheCheck() {
+    Harness h;
+    shell::ConfSettings s;
+    s.enable_internet = s.enable_update = true;
+    QVERIFY(shell::write_settings(h.dir.path(), s).ok);
+    h.start();
+    auto& w = h.main();
+    bool newer = true;
+    int checks = 0, checks_while_on = 0;
+    w.set_version_check([&] {
+      ++checks;
+      if (w.Timer_Update().isActive() || w.update_timer().enabled()) ++checks_while_on;  // off during the check
+      return newer;
+    });
+    w.Timer_UpdateTimer();
+    auto* notice = child<QLabel>(&w, "LL_Update");
+    QVERIFY(!notice->isHidden());
+    QVERIFY(notice->text().contains("New Version Available. Click Here for more Details"));
+    QVERIFY(notice->text().contains("http://www.zozevoride.com/Home/download/download.asp#GW40710"));
+    QCOMPARE(w.update_timer().interval_ms(), 7200000u);
+    QVERIFY(w.Timer_Update().isActive());
+    QVERIFY(w.Timer_Update().remainingTime() > 7100000);
+    emit notice->linkActivated("http://www.zozevoride.com/Home/download/download.asp#GW40710");
+    QCOMPARE(h.opened_urls.back(), std::string("http://www.zozevoride.com/Home/download/download.asp#GW40710"));
+
+    // The options switched off: the notice stays; the next check that finds nothing hides it.
+    h.state.Conf_Settings.enable_update = false;
+    w.apply_timer_state();
+    QVERIFY(!w.Timer_Update().isActive());
+    QVERIFY(!notice->isHidden());
+    newer = false;
+    w.Timer_UpdateTimer();
+    QVERIFY(notice->isHidden());
+    QCOMPARE(checks, 2);
+    QCOMPARE(checks_while_on, 0);
+  }
+
+  void updateDeviceReportsImagesThatCannotBeWritten() {
+    Harness h;
+    fs::create_directories(h.dir / "PROJECTS" / "P");
+    shell::ConfSettings s;
+    s.Active_Project = "P";
+    QVERIFY(shell::write_settings(h.dir.path(), s).ok);
+    h.start();
+    testing_support::write_bytes(h.dir / "PROJECTS" / "P" / "bin", "not a directory");
+    click(&h.main(), "Btn_CreateBin");
+    QCOMPARE(h.messages.log.size(), size_t(1));
+    QVERIFY(h.messages.log[0].text.rfind("Error! The file could not be written: ", 0) == 0);
+    QVERIFY(h.messages.log[0].text.find("bank1.bin") != std::string::npos);
+
+    fs::remove(h.dir / "PROJECTS" / "P" / "bin");
+    h.messages.clear();
+    click(&h.main(), "Btn_CreateBin");
+    QVERIFY(h.messages.log.empty());
+    QCOMPARE(fs::file_size(h.dir / "PROJECTS" / "P" / "bin" / "bank1.bin"), uintmax_t(2048));
+    QCOMPARE(fs::file_size(h.dir / "PROJECTS" / "P" / "bin" / "bank2.bin"), uintmax_t(320));
   }
 
   void vendorLinkOpensHomePage() {
