@@ -1,17 +1,18 @@
 #include "image/image_messages.h"
 
+#include "lang/file_messages.h"
+
 namespace image {
 
 std::string failure_message(const BuildResult& r, const lang::LangTable& table) {
   if (const common::XmlLoad* f = r.compile.failure())
-    return table.text(kEntryNotXml) + f->describe();
+    return lang::file_error_text(*f, table);
   if (!r.written) return {};
   std::string out;
   for (const common::WriteResult* w : {&r.write.bank1, &r.write.bank2}) {
     if (w->ok) continue;
     if (!out.empty()) out += "\n";
-    out += table.text(kEntryFileNotWritten) + w->file;
-    if (!w->reason.empty()) out += " (" + w->reason + ")";
+    out += lang::write_error_text(*w, table);
   }
   return out;
 }

@@ -11,11 +11,6 @@ namespace image {
 
 // Warning followed by the number of enabled connections found in the file.
 inline constexpr int kEntryRulesCut = 1040;
-// Shared entries: a file that could not be written (followed by the file and
-// the reason in brackets) and a project file that is not a valid XML document
-// (followed by the file, the position and the parser's reason).
-inline constexpr int kEntryFileNotWritten = 1108;
-inline constexpr int kEntryNotXml = 1109;
 
 // Error text for a failed build (one line per failed file); empty when it succeeded.
 std::string failure_message(const BuildResult& r, const lang::LangTable& table);

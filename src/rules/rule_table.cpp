@@ -281,14 +281,4 @@ std::string compose_failure(const lang::LangTable& lang, int error_row_entry,
   return text;
 }
 
-std::string file_error_text(const common::XmlLoad& load, const lang::LangTable& lang) {
-  return lang.text(kMsgNotXml) + load.describe();
-}
-
-std::string write_error_text(const common::WriteResult& result, const lang::LangTable& lang) {
-  std::string text = lang.text(kMsgWriteFailed) + result.file;
-  if (!result.reason.empty()) text += " (" + result.reason + ")";
-  return text;
-}
-
 }  // namespace rules

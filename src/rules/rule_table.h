@@ -13,6 +13,7 @@
 #include "common/file_io.h"
 #include "common/messages.h"
 #include "common/project_xml.h"
+#include "lang/file_messages.h"
 #include "lang/lang_table.h"
 
 namespace rules {
@@ -76,8 +77,6 @@ inline constexpr int kMsgRowAlreadyUsed = 1100;
 inline constexpr int kMsgCopyWrongColumns = 1101;
 inline constexpr int kMsgCopyFirst = 1102;
 inline constexpr int kMsgLastRowPushedOut = 1107;
-inline constexpr int kMsgWriteFailed = 1108;
-inline constexpr int kMsgNotXml = 1109;
 
 class RuleTable {
  public:
@@ -234,10 +233,8 @@ struct CheckFailure {
 std::string compose_failure(const lang::LangTable& lang, int error_row_entry,
                             const CheckFailure& f);
 
-// Message for a project file that exists but cannot be used: entry 1109 and
-// where the parser stopped.
-std::string file_error_text(const common::XmlLoad& load, const lang::LangTable& lang);
-// Message for a failed save: entry 1108, the file and the system's reason.
-std::string write_error_text(const common::WriteResult& result, const lang::LangTable& lang);
+// Messages about a project file that cannot be used or written.
+using lang::file_error_text;
+using lang::write_error_text;
 
 }  // namespace rules

@@ -1,7 +1,13 @@
 #include "shell/AppWindows.h"
 
 #include "project/TFNew_Project.h"
+#include "options/TFAbout.h"
+#include "options/TFSoftOptions.h"
+#include "params/TFParGen.h"
 #include "project/TFOpenConf.h"
+#include "rules/TFEtherNEtIP_EDS.h"
+#include "rules/TFEtherNetIP_Master_Access.h"
+#include "update/TFBoot.h"
 #include "shell/TFZozevorideeFirmWare.h"
 
 namespace ui {
@@ -10,26 +16,46 @@ AppWindows::AppWindows(AppContext& ctx, const std::filesystem::path& dir_program
   main = std::make_unique<TFZozevorideeFirmWare>(ctx, dir_program);
   new_project = std::make_unique<TFNew_Project>(ctx, main.get());
   open_conf = std::make_unique<TFOpenConf>(ctx, main.get());
+  about = std::make_unique<TFAbout>(ctx, main.get());
+  soft_options = std::make_unique<TFSoftOptions>(ctx, main.get(), [m = main.get()] { m->Change_Language(); });
+  par_gen = std::make_unique<TFParGen>(ctx, main.get());
+  ethernetip_access = std::make_unique<TFEtherNetIP_Master_Access>(ctx, main.get());
+  boot = std::make_unique<TFBoot>(ctx, main.get());
+  eds_chooser = std::make_unique<TFEtherNEtIP_EDS>(ctx, main.get());
+  ethernetip_access->set_eds_chooser(eds_chooser.get());
   main->set_windows(this);
 }
 
 AppWindows::~AppWindows() {
   // Dialogs are children of the main window in Qt's sense; release them first.
+  eds_chooser.reset();
+  boot.reset();
+  ethernetip_access.reset();
+  par_gen.reset();
+  soft_options.reset();
+  about.reset();
   open_conf.reset();
   new_project.reset();
   main.reset();
 }
 
 std::vector<LangWindow*> AppWindows::language_order() const {
-  return {main.get(), new_project.get(), open_conf.get()};
+  return {main.get(), new_project.get(), open_conf.get(), soft_options.get(), boot.get(), par_gen.get(),
+          ethernetip_access.get(), eds_chooser.get()};
 }
 
-void AppWindows::run_about() {}
+void AppWindows::run_about() { about->run(); }
 
-bool AppWindows::run_options() { return false; }
+bool AppWindows::run_options() { return soft_options->run() == QDialog::Accepted; }
 
-void AppWindows::run_step(const std::string& button) { (void)button; }
+void AppWindows::run_step(const std::string& button) {
+  if (button == "Btn_Prm_Gen") par_gen->run();
+  if (button == "Btn_EtherNetIP_Access") ethernetip_access->run();
+}
 
-void AppWindows::run_boot(int form_type) { (void)form_type; }
+void AppWindows::run_boot(int form_type) {
+  boot->Form_Type = form_type;
+  boot->run();
+}
 
 }  // namespace ui

@@ -11,6 +11,12 @@ namespace ui {
 class TFZozevorideeFirmWare;
 class TFNew_Project;
 class TFOpenConf;
+class TFParGen;
+class TFAbout;
+class TFSoftOptions;
+class TFBoot;
+class TFEtherNetIP_Master_Access;
+class TFEtherNEtIP_EDS;
 
 // All windows of the program, created once in their fixed order with the main
 // window first, living until the program ends.
@@ -31,6 +37,12 @@ class AppWindows {
   std::unique_ptr<TFZozevorideeFirmWare> main;
   std::unique_ptr<TFNew_Project> new_project;
   std::unique_ptr<TFOpenConf> open_conf;
+  std::unique_ptr<TFAbout> about;
+  std::unique_ptr<TFSoftOptions> soft_options;
+  std::unique_ptr<TFParGen> par_gen;
+  std::unique_ptr<TFEtherNetIP_Master_Access> ethernetip_access;
+  std::unique_ptr<TFBoot> boot;
+  std::unique_ptr<TFEtherNEtIP_EDS> eds_chooser;
 
  private:
   AppContext& ctx_;

@@ -5,6 +5,7 @@
 
 #include "image/bank_compiler.h"
 #include "image/image_messages.h"
+#include "lang/file_messages.h"
 #include "options/version_check.h"
 #include "project/TFNew_Project.h"
 #include "project/TFOpenConf.h"
@@ -15,7 +16,6 @@ namespace ui {
 
 namespace {
 constexpr int kMsgProjectNotValid = 18;
-constexpr int kMsgCannotWrite = 1108;
 }  // namespace
 
 TFZozevorideeFirmWare::TFZozevorideeFirmWare(AppContext& ctx, const std::filesystem::path& dir_program)
@@ -126,7 +126,7 @@ void TFZozevorideeFirmWare::FormCreate(const std::filesystem::path& dir_program)
   set_label_text(title_.L_SW_Desc, QString::fromLatin1(shell::kDescription));
   Set_Lang();
   Set_Files();
-  s.row_copy_buffer.clear();
+  s.row_copy_buffer = {};
   s.mib_list_1.clear();
   s.mib_list_2.clear();
 }
@@ -214,7 +214,7 @@ void TFZozevorideeFirmWare::Save_Setting() {
   auto& s = ctx_.state;
   s.Conf_Settings.Active_Project = s.Active_Project;
   common::WriteResult r = shell::write_settings(s.Dir_Program, s.Conf_Settings);
-  if (!r.ok) ctx_.messenger.error(s.text(kMsgCannotWrite) + r.file + " (" + r.reason + ")");
+  if (!r.ok) ctx_.messenger.error(lang::write_error_text(r, s.Lang_Table));
 }
 
 void TFZozevorideeFirmWare::closeEvent(QCloseEvent* e) {

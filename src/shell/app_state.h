@@ -5,6 +5,7 @@
 
 #include "lang/lang_table.h"
 #include "project/project_store.h"
+#include "rules/rule_table.h"
 #include "shell/settings.h"
 
 namespace shell {
@@ -27,7 +28,7 @@ struct AppState {
   int update_option = 0;
   bool update_read_back = true;
   // Program-wide buffer of the last copied rule-table row.
-  std::vector<std::string> row_copy_buffer;
+  rules::RowCopyBuffer row_copy_buffer;
   // Lists of the SNMP MIB writer.
   std::vector<std::string> mib_list_1, mib_list_2;
 

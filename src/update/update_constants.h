@@ -34,6 +34,5 @@ inline constexpr int kAnswersForSuccess = 2;  // answered attempts that end the 
 // Language entries the update logic shows.
 inline constexpr int kEntryDeviceNotFound = 1036;  // warning: the converter did not answer
 inline constexpr int kEntryCheckAddress = 1037;    // error: the echo client failed
-inline constexpr int kEntryFileNotWritten = 1108;  // error: followed by the file and the reason
 
 }  // namespace update

@@ -1,5 +1,7 @@
 #include "update/update_session.h"
 
+#include "lang/file_messages.h"
+
 #include "rules/address_checks.h"
 #include "update/update_constants.h"
 
@@ -68,8 +70,7 @@ UpdateResult run_network_update(const UpdateRequest& request, const UpdateDirs& 
   params.active_project_dir = dirs.active_project_dir;
   common::WriteResult written = Compile_XML_Parameter_New_Boot(dirs.dir_program, params);
   if (!written.ok) {
-    services.messenger.error(services.lang.text(kEntryFileNotWritten) + written.file + " (" +
-                             written.reason + ")");
+    services.messenger.error(lang::write_error_text(written, services.lang));
     return UpdateResult::FileNotWritten;
   }
   if (services.start_updater) services.start_updater(updater_program_path(dirs.dir_program));

@@ -1,3 +1,4 @@
+#include <QCheckBox>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QtTest>
@@ -236,10 +237,45 @@ class MainWindowTest : public QObject {
 
     fs::remove(h.dir / "PROJECTS" / "P" / "bin");
     h.messages.clear();
+    QString opened;
+    on_modal([&](QWidget* m) {
+      opened = m->objectName();
+      m->close();
+    });
     click(&h.main(), "Btn_CreateBin");
+    QCOMPARE(opened, QString("TFBoot"));  // opens only over freshly written images
     QVERIFY(h.messages.log.empty());
     QCOMPARE(fs::file_size(h.dir / "PROJECTS" / "P" / "bin" / "bank1.bin"), uintmax_t(2048));
     QCOMPARE(fs::file_size(h.dir / "PROJECTS" / "P" / "bin" / "bank2.bin"), uintmax_t(320));
+  }
+
+  void optionsAndInformationDialogs() {
+    Harness h;
+    h.start();
+    // Cancelled options: no settings written, timer unchanged.
+    on_modal([](QWidget* m) {
+      QCOMPARE(m->objectName(), QString("TFSoftOptions"));
+      m->close();
+    });
+    click(&h.main(), "Btn_Opz");
+    QVERIFY(!fs::exists(h.dir / "Zozevoride.xml"));
+    QVERIFY(!h.main().Timer_Update().isActive());
+    // Confirmed options with both internet boxes: settings written, timer on.
+    on_modal([](QWidget* m) {
+      for (auto* box : m->findChildren<QCheckBox*>()) box->setChecked(true);
+      for (auto* box : m->findChildren<QCheckBox*>()) box->setChecked(true);  // the second after the first enables it
+      click(m, "Btn_OK");
+    });
+    click(&h.main(), "Btn_Opz");
+    QVERIFY(fs::exists(h.dir / "Zozevoride.xml"));
+    const shell::ConfSettings s = shell::read_settings(h.dir.path());
+    QVERIFY(s.enable_internet && s.enable_update);
+    QVERIFY(h.main().Timer_Update().isActive());
+    on_modal([](QWidget* m) {
+      QCOMPARE(m->objectName(), QString("TFAbout"));
+      m->close();
+    });
+    click(&h.main(), "Btn_Info");
   }
 
   void vendorLinkOpensHomePage() {

@@ -1,0 +1,66 @@
+// check PROJECT_DIR: the validation the dialogs run on OK, applied to the stored project files.
+#include <filesystem>
+#include <optional>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "cli/commands.h"
+#include "common/file_io.h"
+#include "lang/lang_table.h"
+#include "params/param_checks.h"
+#include "rules/ethernetip_check.h"
+
+namespace cli {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// One project file's check: the message its dialog would show (a failing
+// check, or a file that exists but cannot be read), nothing when it would
+// accept the stored data.
+using FileCheck = std::optional<std::string> (*)(const fs::path& project_dir,
+                                                 const lang::LangTable& texts);
+
+// Every project file with a validating dialog, in the order of the main window's steps.
+const std::vector<FileCheck>& file_checks() {
+  static const std::vector<FileCheck> checks = {params::check_project_params, rules::check_ethernetip_project};
+  return checks;
+}
+
+int run_check(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+  if (args.size() != 1 || args[0].empty()) {
+    err << "Usage: cf40710-cli check PROJECT_DIR\n";
+    return 2;
+  }
+  const fs::path dir = args[0];
+  if (!common::is_directory(dir)) {
+    err << "cf40710-cli: " << dir.string() << " is not a project directory\n";
+    return 1;
+  }
+  const lang::LangTable texts;
+  bool failed = false;
+  for (FileCheck check : file_checks()) {
+    if (const std::optional<std::string> message = check(dir, texts)) {
+      failed = true;
+      out << *message << "\n";
+    }
+  }
+  out.flush();
+  return failed || !out.good() ? 1 : 0;
+}
+
+const Registrar kCheck({"check", "check PROJECT_DIR",
+                        "Validates the stored project files as their dialogs do on OK: the "
+                        "communication parameters (ParGen.xml), then the EtherNet/IP connection table "
+                        "(EtherNetIP_Master_Rules.xml). Prints the message each "
+                        "dialog would show, one line per failing file, including a file that is "
+                        "not valid XML, and exits with 1; prints nothing and exits with 0 when "
+                        "every dialog would accept its data. A PROJECT_DIR that is not a "
+                        "directory is reported on standard error (exit 1).",
+                        run_check, 20});
+
+}  // namespace
+
+}  // namespace cli

@@ -1,0 +1,271 @@
+#include "rules/RuleTableView.h"
+
+#include <QComboBox>
+#include <QCompleter>
+#include <QHeaderView>
+#include <QItemSelectionModel>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QStyle>
+
+#include "shell/UiKit.h"
+
+namespace ui {
+
+namespace {
+
+const rules::ColumnSpec* column_of(const QModelIndex& index) {
+  const auto* m = qobject_cast<const RuleTableModel*>(index.model());
+  if (!m || index.column() < 0 || index.column() >= m->table().column_count()) return nullptr;
+  return &m->table().column(index.column());
+}
+
+bool is_enter(const QKeyEvent* e) {
+  return e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter;
+}
+
+}  // namespace
+
+// ---- delegate
+
+RuleCellDelegate::RuleCellDelegate(RuleTableView* view) : QStyledItemDelegate(view), view_(view) {}
+
+QWidget* RuleCellDelegate::createEditor(QWidget* parent, const QStyleOptionViewItem& option,
+                                        const QModelIndex& index) const {
+  const rules::ColumnSpec* spec = column_of(index);
+  if (!spec) return QStyledItemDelegate::createEditor(parent, option, index);
+  const auto* m = static_cast<const RuleTableModel*>(index.model());
+  QWidget* editor = nullptr;
+  switch (spec->kind) {
+    case rules::EditorKind::RowNumber:
+    case rules::EditorKind::CheckBox:
+      return nullptr;
+    case rules::EditorKind::FixedList:
+    case rules::EditorKind::PositionList:
+    case rules::EditorKind::EditableList: {
+      auto* combo = new QComboBox(parent);
+      const bool editable = spec->kind == rules::EditorKind::EditableList;
+      combo->setEditable(editable);
+      combo->setInsertPolicy(QComboBox::NoInsert);
+      QStringList items;
+      for (const std::string& item : m->table().column_items(index.column())) items << qs(item);
+      combo->addItems(items);
+      if (editable) {
+        // The default completer matches without letter case and would turn a
+        // typed "default" into the item "Default"; the cell keeps what is typed.
+        if (QCompleter* completer = combo->completer())
+          completer->setCaseSensitivity(Qt::CaseSensitive);
+        if (spec->max_length > 0) combo->lineEdit()->setMaxLength(spec->max_length);
+      }
+      editor = combo;
+      break;
+    }
+    case rules::EditorKind::Text: {
+      auto* line = new QLineEdit(parent);
+      line->setFrame(false);
+      if (spec->max_length > 0) line->setMaxLength(spec->max_length);
+      editor = line;
+      break;
+    }
+  }
+  editor_ = editor;
+  return editor;
+}
+
+void RuleCellDelegate::setEditorData(QWidget* editor, const QModelIndex& index) const {
+  const QString text = index.data(Qt::EditRole).toString();
+  if (auto* combo = qobject_cast<QComboBox*>(editor)) {
+    combo->setCurrentIndex(combo->findText(text, Qt::MatchExactly | Qt::MatchCaseSensitive));
+    if (combo->isEditable()) combo->setEditText(text);
+  } else if (auto* line = qobject_cast<QLineEdit*>(editor)) {
+    line->setText(text);
+  } else {
+    QStyledItemDelegate::setEditorData(editor, index);
+  }
+}
+
+void RuleCellDelegate::setModelData(QWidget* editor, QAbstractItemModel* model,
+                                    const QModelIndex& index) const {
+  if (auto* combo = qobject_cast<QComboBox*>(editor)) {
+    if (combo->isEditable()) {
+      model->setData(index, combo->currentText(), Qt::EditRole);
+    } else if (combo->currentIndex() >= 0) {
+      // A fixed list whose cell held a text that is not an item keeps it
+      // until the user picks one.
+      model->setData(index, combo->itemText(combo->currentIndex()), Qt::EditRole);
+    }
+  } else if (auto* line = qobject_cast<QLineEdit*>(editor)) {
+    model->setData(index, line->text(), Qt::EditRole);
+  } else {
+    QStyledItemDelegate::setModelData(editor, model, index);
+  }
+}
+
+void RuleCellDelegate::updateEditorGeometry(QWidget* editor, const QStyleOptionViewItem& option,
+                                            const QModelIndex&) const {
+  editor->setGeometry(option.rect);
+}
+
+void RuleCellDelegate::destroyEditor(QWidget* editor, const QModelIndex& index) const {
+  if (editor_ == editor) editor_ = nullptr;
+  QStyledItemDelegate::destroyEditor(editor, index);
+}
+
+bool RuleCellDelegate::eventFilter(QObject* object, QEvent* event) {
+  if (event->type() == QEvent::KeyPress && is_enter(static_cast<QKeyEvent*>(event)) &&
+      view_->enter_walk_on()) {
+    if (auto* editor = qobject_cast<QWidget*>(object)) {
+      emit commitData(editor);
+      emit closeEditor(editor, QAbstractItemDelegate::NoHint);
+      view_->walk_enter();
+      return true;
+    }
+  }
+  return QStyledItemDelegate::eventFilter(object, event);
+}
+
+// ---- view
+
+RuleTableView::RuleTableView(QWidget* parent) : QTableView(parent) {
+  delegate_ = new RuleCellDelegate(this);
+  setItemDelegate(delegate_);
+  setSelectionMode(QAbstractItemView::SingleSelection);
+  setSelectionBehavior(QAbstractItemView::SelectItems);
+  setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
+                  QAbstractItemView::AnyKeyPressed | QAbstractItemView::SelectedClicked);
+  setWordWrap(false);
+  setCornerButtonEnabled(false);
+  // Fixed row heights: the view never measures rows, so thousands cost nothing.
+  verticalHeader()->hide();
+  verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+  verticalHeader()->setDefaultSectionSize(19);
+  // Titles longer than their column wrap onto a second line instead of being cut.
+  horizontalHeader()->setDefaultAlignment(Qt::Alignment(Qt::AlignCenter | Qt::TextWordWrap));
+  horizontalHeader()->setHighlightSections(false);
+  horizontalHeader()->setStretchLastSection(false);
+  horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
+  connect(horizontalHeader(), &QHeaderView::sectionDoubleClicked, this,
+          &RuleTableView::auto_size_column);
+  connect(horizontalHeader(), &QHeaderView::sectionResized, this, [this](int col, int, int width) {
+    if (model_ && !applying_widths_) model_->table().set_column_width(col, width);
+    if (!applying_widths_) fit_header_height();
+  });
+  connect(this, &QAbstractItemView::pressed, this, [this](const QModelIndex& index) {
+    if (number_click_selects_row_ && index.isValid() && index.column() == 0)
+      selectionModel()->select(index,
+                               QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+  });
+}
+
+void RuleTableView::set_rule_model(RuleTableModel* model) {
+  model_ = model;
+  setModel(model);
+  if (model_)
+    connect(model_, &QAbstractItemModel::headerDataChanged, this,
+            &RuleTableView::fit_header_height);
+  apply_columns();
+}
+
+void RuleTableView::set_whole_row_selection(bool on) {
+  setSelectionBehavior(on ? QAbstractItemView::SelectRows : QAbstractItemView::SelectItems);
+}
+
+void RuleTableView::apply_columns() {
+  if (!model_) return;
+  const rules::RuleTable& t = model_->table();
+  applying_widths_ = true;
+  for (int c = 0; c < t.column_count(); ++c) {
+    setColumnHidden(c, t.is_hidden(c));
+    setColumnWidth(c, t.column_width(c));
+  }
+  applying_widths_ = false;
+  fit_header_height();
+}
+
+void RuleTableView::fit_header_height() {
+  if (!model_) return;
+  QHeaderView* header = horizontalHeader();
+  const QFontMetrics metrics(header->font());
+  const int margin = style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, header);
+  int text_height = metrics.height();
+  for (int c = 0; c < model_->columnCount(); ++c) {
+    if (isColumnHidden(c)) continue;
+    const QString title = model_->headerData(c, Qt::Horizontal).toString();
+    const int width = std::max(1, header->sectionSize(c) - 2 * margin);
+    const QRect r =
+        metrics.boundingRect(QRect(0, 0, width, 10000), Qt::AlignCenter | Qt::TextWordWrap, title);
+    text_height = std::max(text_height, r.height());
+  }
+  header->setMinimumHeight(text_height + 2 * margin + 2);
+}
+
+void RuleTableView::go_to(int core_row, int col) {
+  if (!model_) return;
+  const QModelIndex index = model_->cell_index(core_row, col);
+  if (!index.isValid()) return;
+  setCurrentIndex(index);
+  scrollTo(index);
+}
+
+int RuleTableView::current_core_row() const {
+  const QModelIndex index = currentIndex();
+  return index.isValid() ? RuleTableModel::core_row(index) : 0;
+}
+
+void RuleTableView::commit_open_editor() {
+  if (state() != QAbstractItemView::EditingState) return;
+  if (QWidget* editor = delegate_->open_editor()) {
+    commitData(editor);
+    closeEditor(editor, QAbstractItemDelegate::NoHint);
+  }
+}
+
+bool RuleTableView::walk_enter() {
+  if (!model_) return false;
+  rules::RuleTable& t = model_->table();
+  const QModelIndex index = currentIndex();
+  if (index.isValid()) t.set_current(RuleTableModel::core_row(index), index.column());
+  if (!t.Jump_Next_Cell(rules::kKeyEnter, enter_walk_on())) return false;
+  go_to(t.current_row(), t.current_col());
+  return true;
+}
+
+int RuleTableView::text_padding() const {
+  // What a cell and a header section draw around their text, so a fitted
+  // column shows its widest text whole.
+  const int cell = 2 * (style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, this) + 1);
+  const int header = 2 * style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, this);
+  return std::max(cell, header);
+}
+
+void RuleTableView::auto_size_column(int col) {
+  if (!model_) return;
+  const QFontMetrics cell_metrics(font());
+  const QFontMetrics header_metrics(horizontalHeader()->font());
+  const int padding = text_padding();
+  const auto width = model_->table().Auto_Size_Col(0, col, auto_size_on(), [&](std::string_view t) {
+    const QString text = QString::fromUtf8(t.data(), static_cast<qsizetype>(t.size()));
+    return std::max(cell_metrics.horizontalAdvance(text), header_metrics.horizontalAdvance(text)) +
+           padding;
+  });
+  if (!width) return;
+  applying_widths_ = true;
+  setColumnWidth(col, *width);
+  applying_widths_ = false;
+}
+
+void RuleTableView::keyPressEvent(QKeyEvent* event) {
+  if (is_enter(event) && walk_enter()) {
+    event->accept();
+    return;
+  }
+  QTableView::keyPressEvent(event);
+}
+
+void RuleTableView::currentChanged(const QModelIndex& current, const QModelIndex& previous) {
+  if (model_ && current.isValid())
+    model_->table().set_current(RuleTableModel::core_row(current), current.column());
+  QTableView::currentChanged(current, previous);
+}
+
+}  // namespace ui

@@ -1,0 +1,102 @@
+#pragma once
+// The grid of every table dialog: a QTableView over a RuleTableModel with
+// per-column editors (text, fixed list, editable list, check box, position
+// list), the Enter walk, the header double click that fits a column, and
+// optional whole-row selection. The rules of those operations are the core
+// table's; this class only maps keys, clicks and pixels onto them.
+#include <QPointer>
+#include <QStyledItemDelegate>
+#include <QTableView>
+#include <functional>
+
+#include "rules/RuleTableModel.h"
+
+namespace ui {
+
+class RuleTableView;
+
+// Creates the editor a column's kind asks for and moves texts between it and
+// the core cell. Check boxes need no editor (the view toggles them).
+class RuleCellDelegate : public QStyledItemDelegate {
+  Q_OBJECT
+ public:
+  explicit RuleCellDelegate(RuleTableView* view);
+
+  QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option,
+                        const QModelIndex& index) const override;
+  void setEditorData(QWidget* editor, const QModelIndex& index) const override;
+  void setModelData(QWidget* editor, QAbstractItemModel* model,
+                    const QModelIndex& index) const override;
+  void updateEditorGeometry(QWidget* editor, const QStyleOptionViewItem& option,
+                            const QModelIndex& index) const override;
+  void destroyEditor(QWidget* editor, const QModelIndex& index) const override;
+
+  // The editor that is open, if any.
+  QWidget* open_editor() const { return editor_; }
+
+ protected:
+  // Enter in an editor with the Enter walk on: commit, close, walk.
+  bool eventFilter(QObject* object, QEvent* event) override;
+
+ private:
+  RuleTableView* view_;
+  mutable QPointer<QWidget> editor_;
+};
+
+class RuleTableView : public QTableView {
+  Q_OBJECT
+ public:
+  explicit RuleTableView(QWidget* parent = nullptr);
+
+  // Shows `model` (not owned): its columns' widths and hidden state from the
+  // core table, cell editors by column kind.
+  void set_rule_model(RuleTableModel* model);
+  RuleTableModel* rule_model() const { return model_; }
+
+  // Settings, read at the moment of use: the Enter walk and the header
+  // double click that fits a column. Off while not set.
+  void set_enter_walk(std::function<bool()> enabled) { walk_on_ = std::move(enabled); }
+  void set_auto_size(std::function<bool()> enabled) { auto_size_on_ = std::move(enabled); }
+  bool enter_walk_on() const { return walk_on_ && walk_on_(); }
+  bool auto_size_on() const { return auto_size_on_ && auto_size_on_(); }
+
+  // Whole rows are selected (a chooser).
+  void set_whole_row_selection(bool on);
+  // A click on a row's number cell selects that whole row.
+  void set_number_click_selects_row(bool on) { number_click_selects_row_ = on; }
+
+  // Widths and hidden columns as the core table holds them.
+  void apply_columns();
+  // Puts the cursor on a core cell (row >= 1) and scrolls it into view.
+  void go_to(int core_row, int col);
+  // The core cell under the cursor as the view shows it (row 0 when none).
+  int current_core_row() const;
+  // A cell editor is open.
+  bool editing() const { return state() == QAbstractItemView::EditingState; }
+  // Writes an open cell editor into the table and closes it, so that a
+  // button acts on what the user has typed.
+  void commit_open_editor();
+  // Enter pressed: runs the core's walk and follows its cursor. True when
+  // the key was consumed.
+  bool walk_enter();
+  // Double click on the header of `col`: fits the column when the option is on.
+  void auto_size_column(int col);
+  // Makes the header tall enough for its wrapped titles.
+  void fit_header_height();
+
+ protected:
+  void keyPressEvent(QKeyEvent* event) override;
+  void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
+
+ private:
+  int text_padding() const;
+
+  RuleTableModel* model_ = nullptr;
+  RuleCellDelegate* delegate_ = nullptr;
+  std::function<bool()> walk_on_;
+  std::function<bool()> auto_size_on_;
+  bool number_click_selects_row_ = false;
+  bool applying_widths_ = false;
+};
+
+}  // namespace ui

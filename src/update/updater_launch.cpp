@@ -1,0 +1,27 @@
+#include "update/updater_launch.h"
+
+#include <utility>
+
+namespace update {
+
+shell::LaunchResult launch_updater(const std::filesystem::path& program) {
+  return shell::Start_Program(program.string(), std::string(), false);
+}
+
+std::string updater_not_started_text(const lang::LangTable& lang,
+                                     const std::filesystem::path& program) {
+  return lang.text(kEntryUpdaterNotStarted) + program.string();
+}
+
+std::function<void(const std::filesystem::path&)> reporting_start_updater(
+    LaunchUpdater launch, common::Messenger& messenger, const lang::LangTable& lang,
+    shell::LaunchResult* last) {
+  return
+      [launch = std::move(launch), &messenger, &lang, last](const std::filesystem::path& program) {
+        shell::LaunchResult r = launch ? launch(program) : shell::LaunchResult{};
+        if (last) *last = r;
+        if (!r.started) messenger.error(updater_not_started_text(lang, program));
+      };
+}
+
+}  // namespace update

@@ -1,0 +1,35 @@
+#pragma once
+// Starting the updater program from the update dialog, and telling the user
+// when it could not be started at all.
+
+#include <filesystem>
+#include <functional>
+#include <string>
+
+#include "common/messages.h"
+#include "lang/lang_table.h"
+#include "shell/program_launcher.h"
+
+namespace update {
+
+// Error: followed by the updater's path.
+inline constexpr int kEntryUpdaterNotStarted = 1041;
+
+// Runs the updater and waits for it.
+using LaunchUpdater = std::function<shell::LaunchResult(const std::filesystem::path& program)>;
+
+// The shell's program launcher: no parameters, normal window.
+shell::LaunchResult launch_updater(const std::filesystem::path& program);
+
+// Entry 1041 followed by the program path.
+std::string updater_not_started_text(const lang::LangTable& lang,
+                                     const std::filesystem::path& program);
+
+// The update session's `start_updater`: runs `launch` and, when nothing could
+// be started, shows updater_not_started_text as an error. How a started
+// updater ends is not evaluated. `last` (optional) receives the launch result.
+std::function<void(const std::filesystem::path&)> reporting_start_updater(
+    LaunchUpdater launch, common::Messenger& messenger, const lang::LangTable& lang,
+    shell::LaunchResult* last = nullptr);
+
+}  // namespace update
