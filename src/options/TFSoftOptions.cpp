@@ -175,8 +175,6 @@ void TFSoftOptions::showEvent(QShowEvent* e) {
   CfDialog::showEvent(e);
 }
 
-#pragma push_macro("slots")
-#undef slots
 void TFSoftOptions::show_page() {
   const lang::LangTable& t = ctx_.state.Lang_Table;
   const options::LanguagePageView v = pages_.view();
@@ -185,8 +183,8 @@ void TFSoftOptions::show_page() {
   L_Page_Lang->move((kPageWidth - L_Page_Lang->width()) / 2, L_Page_Lang->y());
   Btn_Prev->setVisible(v.prev_visible);
   Btn_Next->setVisible(v.next_visible);
-  for (std::size_t k = 0; k < v.slots.size(); ++k) {
-    const options::LanguageSlot& slot = v.slots[k];
+  for (std::size_t k = 0; k < v.entries.size(); ++k) {
+    const options::LanguageSlot& slot = v.entries[k];
     L_Lang[k]->setVisible(slot.visible);
     if (slot.visible) set_label_text(L_Lang[k], qs(slot.name));
     QPixmap pm;
@@ -205,7 +203,6 @@ void TFSoftOptions::show_page() {
   }
 }
 
-#pragma pop_macro("slots")
 
 void TFSoftOptions::Btn_PrevNextClick() {
   if (sender() == Btn_Next)

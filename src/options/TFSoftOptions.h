@@ -10,11 +10,7 @@
 #include <string>
 
 #include "common/http_client.h"
-// The core names a member "slots", which Qt defines as a keyword macro.
-#pragma push_macro("slots")
-#undef slots
 #include "options/language_pages.h"
-#pragma pop_macro("slots")
 #include "options/soft_options.h"
 #include "options/version_check.h"
 #include "shell/CfDialog.h"

@@ -94,7 +94,7 @@ LanguagePageView LanguagePages::view() const {
       static_cast<long>(SL_Languages_.size()) - static_cast<long>(Show_Page_ - 1) * kLanguageSlots;
   const int n = static_cast<int>(std::clamp<long>(shown, 0, kLanguageSlots));
   for (int k = 1; k <= n; ++k) {
-    LanguageSlot& s = v.slots[static_cast<std::size_t>(k - 1)];
+    LanguageSlot& s = v.entries[static_cast<std::size_t>(k - 1)];
     s.visible = true;
     s.name = language_at(k);
     s.picture = language_picture(dir_, s.name);

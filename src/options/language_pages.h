@@ -39,7 +39,7 @@ struct LanguagePageView {
   int page_count = 0;  // P
   bool prev_visible = false;
   bool next_visible = true;
-  std::array<LanguageSlot, kLanguageSlots> slots;  // slots 1..6 at index 0..5
+  std::array<LanguageSlot, kLanguageSlots> entries;  // slots 1..6 at index 0..5
 };
 
 // SL_Languages and Show_Page of the options dialog.

@@ -117,14 +117,8 @@ TFParGen::TFParGen(AppContext& ctx, QWidget* parent) : CfDialog(ctx, "TFParGen",
   }
   for (QLineEdit* o : octet_chain_) o->installEventFilter(this);
 
-  Btn_OK = new QPushButton(this);
-  Btn_OK->setObjectName("Btn_OK");
-  Btn_OK->setDefault(true);
-  Btn_Cancel = new QPushButton(this);
-  Btn_Cancel->setObjectName("Btn_Cancel");
-  Btn_Cancel->setAutoDefault(false);
+  std::tie(Btn_OK, Btn_Cancel) = make_ok_cancel();
   connect(Btn_OK, &QPushButton::clicked, this, &TFParGen::Btn_OKClick);
-  connect(Btn_Cancel, &QPushButton::clicked, this, &QDialog::reject);
 
   Order_TAB_Panels_40710();
   Move_GroupBoxs();

@@ -10,16 +10,10 @@ TFNew_Project::TFNew_Project(AppContext& ctx, QWidget* parent) : CfDialog(ctx, "
   E_New_Proj = new QLineEdit(this);
   E_New_Proj->setObjectName("E_New_Proj");
   E_New_Proj->setGeometry(16, 90, 299, 22);
-  Btn_OK = new QPushButton(this);
-  Btn_OK->setObjectName("Btn_OK");
+  std::tie(Btn_OK, Btn_Cancel) = make_ok_cancel();
   Btn_OK->setGeometry(150, 124, 80, 28);
-  Btn_OK->setDefault(true);
-  Btn_Cancel = new QPushButton(this);
-  Btn_Cancel->setObjectName("Btn_Cancel");
   Btn_Cancel->setGeometry(236, 124, 80, 28);
-  Btn_Cancel->setAutoDefault(false);
   connect(Btn_OK, &QPushButton::clicked, this, &TFNew_Project::Btn_OKClick);
-  connect(Btn_Cancel, &QPushButton::clicked, this, &QDialog::reject);
   Set_Lang();
 }
 

@@ -11,18 +11,12 @@ TFOpenConf::TFOpenConf(AppContext& ctx, QWidget* parent) : CfDialog(ctx, "TFOpen
   L_List_ = place_label(this, "L_List", 16, 72);
   ListBox1 = new QListWidget(this);
   ListBox1->setObjectName("ListBox1");
-  Btn_OK = new QPushButton(this);
-  Btn_OK->setObjectName("Btn_OK");
-  Btn_OK->setDefault(true);
-  Btn_Cancel = new QPushButton(this);
-  Btn_Cancel->setObjectName("Btn_Cancel");
-  Btn_Cancel->setAutoDefault(false);
+  std::tie(Btn_OK, Btn_Cancel) = make_ok_cancel();
   connect(ListBox1, &QListWidget::currentRowChanged, this, [this](int row) {
     if (row >= 0) Name_Conf = ss(ListBox1->item(row)->text());
   });
   connect(ListBox1, &QListWidget::itemDoubleClicked, this, &QDialog::accept);
   connect(Btn_OK, &QPushButton::clicked, this, &QDialog::accept);
-  connect(Btn_Cancel, &QPushButton::clicked, this, &QDialog::reject);
   Set_Lang();
 }
 

@@ -40,14 +40,8 @@ TFEtherNEtIP_EDS::TFEtherNEtIP_EDS(AppContext& ctx, QWidget* parent)
   ACG_Conn_->set_rule_model(model_);
   ACG_Conn_->set_whole_row_selection(true);
   ACG_Conn_->setEditTriggers(QAbstractItemView::NoEditTriggers);
-  Btn_OK = new QPushButton(this);
-  Btn_OK->setObjectName("Btn_OK");
-  Btn_OK->setDefault(true);
-  Btn_Cancel = new QPushButton(this);
-  Btn_Cancel->setObjectName("Btn_Cancel");
-  Btn_Cancel->setAutoDefault(false);
+  std::tie(Btn_OK, Btn_Cancel) = make_ok_cancel();
   connect(Btn_OK, &QPushButton::clicked, this, &QDialog::accept);
-  connect(Btn_Cancel, &QPushButton::clicked, this, &QDialog::reject);
   close_timer_.setObjectName("TCloseTimer");
   close_timer_.setSingleShot(true);
   close_timer_.setInterval(kCloseDelayMs);

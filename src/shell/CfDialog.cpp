@@ -10,4 +10,16 @@ CfDialog::CfDialog(AppContext& ctx, const char* class_name, QWidget* parent) : Q
   title_ = make_title_panel(this);
 }
 
+std::pair<QPushButton*, QPushButton*> CfDialog::make_ok_cancel(QWidget* parent) {
+  QWidget* p = parent ? parent : this;
+  auto* ok = new QPushButton(p);
+  ok->setObjectName("Btn_OK");
+  ok->setDefault(true);
+  auto* cancel = new QPushButton(p);
+  cancel->setObjectName("Btn_Cancel");
+  cancel->setAutoDefault(false);
+  connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+  return {ok, cancel};
+}
+
 }  // namespace ui

@@ -1,5 +1,8 @@
 #pragma once
 #include <QDialog>
+#include <QPushButton>
+#include <tuple>
+#include <utility>
 
 #include "shell/AppContext.h"
 #include "shell/UiKit.h"
@@ -13,6 +16,10 @@ class CfDialog : public QDialog, public LangWindow {
  public:
   CfDialog(AppContext& ctx, const char* class_name, QWidget* parent = nullptr);
   int run() { return exec(); }
+
+  // The dialog's button pair: Btn_OK, the default button (Enter), and
+  // Btn_Cancel, which closes with the Cancel result.
+  std::pair<QPushButton*, QPushButton*> make_ok_cancel(QWidget* parent = nullptr);
 
  protected:
   QString tr_entry(int entry) const { return qs(ctx_.state.text(entry)); }

@@ -14,7 +14,7 @@ namespace {
 
 std::vector<std::string> visible_names(const options::LanguagePageView& v) {
   std::vector<std::string> out;
-  for (const auto& s : v.slots)
+  for (const auto& s : v.entries)
     if (s.visible) out.push_back(s.name);
   return out;
 }
@@ -41,8 +41,8 @@ TEST(LanguagePages, SevenFilesMakeTwoPages) {
   EXPECT_TRUE(v.prev_visible);
   EXPECT_FALSE(v.next_visible);
   EXPECT_EQ(visible_names(v), (std::vector<std::string>{"G"}));
-  EXPECT_TRUE(v.slots[0].visible);
-  EXPECT_FALSE(v.slots[1].visible);
+  EXPECT_TRUE(v.entries[0].visible);
+  EXPECT_FALSE(v.entries[1].visible);
   EXPECT_EQ(pages.language_at(1), "G");
   EXPECT_EQ(pages.language_at(2), "");
 
@@ -110,13 +110,13 @@ TEST(LanguagePages, FlagPicture) {
 
   auto v = pages.view();  // Deutsch, Italiano
   ASSERT_EQ(visible_names(v), (std::vector<std::string>{"Deutsch", "Italiano"}));
-  EXPECT_EQ(v.slots[1].picture, dir / "Italiano.bmp");
-  EXPECT_TRUE(v.slots[0].picture.empty());  // hidden: no picture and no default
+  EXPECT_EQ(v.entries[1].picture, dir / "Italiano.bmp");
+  EXPECT_TRUE(v.entries[0].picture.empty());  // hidden: no picture and no default
 
   write_bytes(dir / "DefaultFlag.bmp", "BM");
   v = pages.view();
-  EXPECT_EQ(v.slots[0].picture, dir / "DefaultFlag.bmp");
-  EXPECT_EQ(v.slots[1].picture, dir / "Italiano.bmp");
+  EXPECT_EQ(v.entries[0].picture, dir / "DefaultFlag.bmp");
+  EXPECT_EQ(v.entries[1].picture, dir / "Italiano.bmp");
 
   fs::create_directory(dir / "Deutsch.bmp");  // a directory is no picture
   EXPECT_EQ(options::language_picture(dir.path(), "Deutsch"), dir / "DefaultFlag.bmp");
