@@ -92,14 +92,14 @@ std::string octets(const std::string& bank, std::size_t at) {
 }
 
 std::uint32_t u32(const std::string& bank, std::size_t at) {
-  return image::get_u32(
-      std::span<const std::uint8_t>(reinterpret_cast<const std::uint8_t*>(bank.data()), bank.size()),
-      at);
+  return image::get_u32(std::span<const std::uint8_t>(
+                            reinterpret_cast<const std::uint8_t*>(bank.data()), bank.size()),
+                        at);
 }
 std::uint16_t u16(const std::string& bank, std::size_t at) {
-  return image::get_u16(
-      std::span<const std::uint8_t>(reinterpret_cast<const std::uint8_t*>(bank.data()), bank.size()),
-      at);
+  return image::get_u16(std::span<const std::uint8_t>(
+                            reinterpret_cast<const std::uint8_t*>(bank.data()), bank.size()),
+                        at);
 }
 
 }  // namespace
@@ -176,8 +176,8 @@ class MainPathTest : public QObject {
     on_modal([&](QWidget* m) {
       opened = m->objectName();
       auto* grid = child<ui::RuleTableView>(m, "ACG_EtherNetIP_Master");
-      const char* row1[] = {"192.168.10.21", "0", "16",      "0",       "8",    "100",  "1",
-                            "100",           "1", "101",     "Default", "Default", "Drive"};
+      const char* row1[] = {"192.168.10.21", "0", "16",  "0",       "8",       "100",  "1",
+                            "100",           "1", "101", "Default", "Default", "Drive"};
       for (int c = rules::kColIPAddress; c <= rules::kColMnemonic; ++c)
         typed = type_cell(grid, 1, c, row1[c - rules::kColIPAddress]) && typed;
 
@@ -196,11 +196,13 @@ class MainPathTest : public QObject {
       for (int c = rules::kColInstanceTO; c <= rules::kColDimHeaderOT; ++c)
         imported.push_back(grid->model()->index(1, c).data().toString().toStdString());
 
-      const std::pair<int, const char*> row2[] = {
-          {rules::kColIPAddress, "192.168.10.22"}, {rules::kColStartInput, "16"},
-          {rules::kColNumInput, "8"},              {rules::kColStartOutput, "8"},
-          {rules::kColNumOutput, "4"},             {rules::kColTimePoll, "50"},
-          {rules::kColMnemonic, "Valve Terminal"}};
+      const std::pair<int, const char*> row2[] = {{rules::kColIPAddress, "192.168.10.22"},
+                                                  {rules::kColStartInput, "16"},
+                                                  {rules::kColNumInput, "8"},
+                                                  {rules::kColStartOutput, "8"},
+                                                  {rules::kColNumOutput, "4"},
+                                                  {rules::kColTimePoll, "50"},
+                                                  {rules::kColMnemonic, "Valve Terminal"}};
       for (const auto& [c, text] : row2) typed = type_cell(grid, 2, c, text) && typed;
       click(m, "Btn_OK");
       left_open = still_open(m);
@@ -226,10 +228,11 @@ class MainPathTest : public QObject {
       opened = m->objectName();
       focus_in_ip1 = m->focusWidget() == child<QLineEdit>(m, "E_IP1");
       type_into_focus(m, "127.0.0.1");
-      for (const char* n : {"E_IP1", "E_IP2", "E_IP3", "E_IP4"}) fields << child<QLineEdit>(m, n)->text();
+      for (const char* n : {"E_IP1", "E_IP2", "E_IP3", "E_IP4"})
+        fields << child<QLineEdit>(m, n)->text();
       child<QComboBox>(m, "CB_Update_Options")->setCurrentIndex(0);
       child<QCheckBox>(m, "CB_Update_Option_Read_Back")->setChecked(false);
-      click(m, "Btn_Update");  // returns once the updater has ended
+      click(m, "Btn_Update");              // returns once the updater has ended
       closed_by_update = !m->isVisible();  // the dialog stays open after an update
       click(m, "Btn_Cancel");
       still_open(m);
@@ -239,7 +242,8 @@ class MainPathTest : public QObject {
     QVERIFY(focus_in_ip1);
     QCOMPARE(fields, QStringList({"127", "0", "0", "1"}));
     QVERIFY(!closed_by_update);
-    QVERIFY2(h.messages.log.empty(), h.messages.texts().empty() ? "" : h.messages.texts()[0].c_str());
+    QVERIFY2(h.messages.log.empty(),
+             h.messages.texts().empty() ? "" : h.messages.texts()[0].c_str());
 
     // What the updater found: the parameter file and the files it names.
     const fs::path results = h.dir / "updater_results";

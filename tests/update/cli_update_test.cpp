@@ -41,14 +41,13 @@ std::string icmp_unavailable() {
   update::IcmpEchoClient probe;
   const update::EchoResult r = probe.echo("127.0.0.1", "127.0.0.1", 0);
   if (r.status == update::EchoResult::Status::Error)
-    return "no ICMP socket may be opened here: " + r.error;
+    return "ICMP echo to 127.0.0.1 is not possible here: " + r.error;
   return {};
 }
 
-#define REQUIRE_LOOPBACK_ECHO()                                    \
-  do {                                                             \
-    if (const std::string why = icmp_unavailable(); !why.empty()) \
-      GTEST_SKIP() << why;                                         \
+#define REQUIRE_LOOPBACK_ECHO()                                                        \
+  do {                                                                                 \
+    if (const std::string why = icmp_unavailable(); !why.empty()) GTEST_SKIP() << why; \
   } while (false)
 
 // The stand-in updater: notes how it was started, copies the parameter file it
@@ -65,20 +64,20 @@ void write_updater(const fs::path& dir, int exit_code = 0) {
   ASSERT_EQ(::chmod(script.c_str(), 0755), 0);
 }
 
-struct Run {
+struct CliRun {
   int status = -1;
   std::string out;
   std::string err;
 };
 
-Run run_cli(const std::string& program, const std::string& args) {
+CliRun run_cli(const std::string& program, const std::string& args) {
   TempDir scratch;
-  Run r;
+  CliRun r;
   r.status = run_capture(program + " " + args + " 2>" + quoted(scratch / "err.txt"), r.out);
   r.err = read_bytes(scratch / "err.txt");
   return r;
 }
-Run run_cli(const std::string& args) { return run_cli(kCli, args); }
+CliRun run_cli(const std::string& args) { return run_cli(kCli, args); }
 
 std::string expected_document(const std::string& address, int option, bool read_back,
                               const fs::path& program_dir, const fs::path& project_dir) {
@@ -103,8 +102,8 @@ void fill(const Project& p) {
                     {"EtherNetIP_Master_IP3", "2"},
                     {"EtherNetIP_Master_IP4", "3"},
                     {"MODBUS_SLAVE_BAUDRATE", "4"}}));
-  p.rules(rules({full_row({{"IP_Address", "192.168.10.21"}}),
-                 full_row({{"IP_Address", "192.168.10.22"}})}));
+  p.rules(rules(
+      {full_row({{"IP_Address", "192.168.10.21"}}), full_row({{"IP_Address", "192.168.10.22"}})}));
 }
 
 TEST(CliUpdate, RunsEveryStepAgainstTheLoopback) {
@@ -116,7 +115,7 @@ TEST(CliUpdate, RunsEveryStepAgainstTheLoopback) {
   const fs::path base = fs::canonical(p.dir().parent_path());
   fs::create_directory(base / "prog");
   write_updater(base / "prog");
-  const Run r =
+  const CliRun r =
       run_cli("", "cd " + quoted(base) + " && " + kCli + " update 'Plant A' --address 127.0.0.1 " +
                       "--option 2 --no-read-back --program-dir prog/");
   ASSERT_EQ(r.status, 0) << r.out << r.err;
@@ -154,7 +153,7 @@ TEST(CliUpdate, ProgramDirectoryDefaultsToTheCommandsOwn) {
   const fs::path cli = program / "cf40710-cli";
   fs::copy_file(kCli, cli);
   write_updater(program.path());
-  const Run r = run_cli(quoted(cli), "update " + quoted(p.dir()) + " --address 127.0.0.1");
+  const CliRun r = run_cli(quoted(cli), "update " + quoted(p.dir()) + " --address 127.0.0.1");
   ASSERT_EQ(r.status, 0) << r.out << r.err;
   EXPECT_EQ(read_bytes(program / "updater_ran.txt"), "ran with 0 arguments\n");
   EXPECT_EQ(read_bytes(program / "Ethernet_Update.xml"),
@@ -186,15 +185,18 @@ TEST(CliUpdate, FailuresAfterTheTestShowTheDialogsMessages) {
     TempDir program;
     if (c.updater) write_updater(program.path(), c.updater_exit);
     if (c.blocked_params) fs::create_directories(program / "Ethernet_Update.xml" / "x");
-    const Run r = run_cli("update " + quoted(p.dir()) + " --address 127.0.0.1 --program-dir " +
-                          quoted(program.path()));
+    const CliRun r = run_cli("update " + quoted(p.dir()) + " --address 127.0.0.1 --program-dir " +
+                             quoted(program.path()));
     EXPECT_EQ(r.status, 1) << r.out << r.err;
     std::string message = c.message;
-    message.replace(message.find("{prog}"), 6, program.path().string());
+    if (const std::size_t at = message.find("{prog}"); at != std::string::npos)
+      message.replace(at, 6, program.path().string());
     EXPECT_EQ(first_line(r.err).substr(0, message.size()), message) << r.err;
     EXPECT_EQ(fs::is_regular_file(program / "Ethernet_Update.xml"), c.params_written);
     EXPECT_EQ(fs::exists(program / "updater_ran.txt"), c.updater && !c.blocked_params);
-    if (c.updater_exit != 0) EXPECT_TRUE(has(r.out, "Updater finished with exit code 3\n"));
+    if (c.updater_exit != 0) {
+      EXPECT_TRUE(has(r.out, "Updater finished with exit code 3\n")) << r.out;
+    }
     EXPECT_EQ(read_bytes(p.bank1()), bytes_of(p.compile().image.bank1));
   }
 }
@@ -222,8 +224,8 @@ TEST(CliUpdate, FailuresBeforeTheTestShowTheDialogsMessages) {
     p.rules(rules(std::vector<std::string>(static_cast<std::size_t>(c.rules), full_row())));
     TempDir program;
     write_updater(program.path());
-    const Run r = run_cli("update " + quoted(p.dir()) + " --address '" + c.address +
-                          "' --program-dir " + quoted(program.path()));
+    const CliRun r = run_cli("update " + quoted(p.dir()) + " --address '" + c.address +
+                             "' --program-dir " + quoted(program.path()));
     EXPECT_EQ(r.status, 1) << r.out << r.err;
     std::string message = c.message;
     if (const std::size_t at = message.find("{proj}"); at != std::string::npos)
@@ -238,8 +240,8 @@ TEST(CliUpdate, FailuresBeforeTheTestShowTheDialogsMessages) {
   Project p;
   p.rules(rules(std::vector<std::string>(12, full_row())));
   TempDir program;
-  const Run r = run_cli("update " + quoted(p.dir()) + " --address 1.2.3 --program-dir " +
-                        quoted(program.path()));
+  const CliRun r = run_cli("update " + quoted(p.dir()) + " --address 1.2.3 --program-dir " +
+                           quoted(program.path()));
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(first_line(r.err),
             "Warning!! Only the first 10 enabled EtherNet/IP connections have been compiled into "
@@ -260,10 +262,10 @@ TEST(CliUpdate, UsageAndMissingDirectories) {
     std::string message;
   } cases[] = {
       {"", 2, "Usage: cf40710-cli update PROJECT_DIR --address A.B.C.D"},
-      {proj + prog, 2, "Usage:"},                                  // no address
-      {proj + prog + " --address", 2, "Usage:"},                   // address without value
+      {proj + prog, 2, "Usage:"},                 // no address
+      {proj + prog + " --address", 2, "Usage:"},  // address without value
       {proj + " " + proj + " --address 127.0.0.1" + prog, 2, "Usage:"},
-      {"--address 127.0.0.1" + prog, 2, "Usage:"},                 // no project
+      {"--address 127.0.0.1" + prog, 2, "Usage:"},  // no project
       {proj + " --address 127.0.0.1 --option 3" + prog, 2, "Usage:"},
       {proj + " --address 127.0.0.1 --option -1" + prog, 2, "Usage:"},
       {proj + " --address 127.0.0.1 --option two" + prog, 2, "Usage:"},
@@ -277,7 +279,7 @@ TEST(CliUpdate, UsageAndMissingDirectories) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.args);
-    const Run r = run_cli("update " + c.args);
+    const CliRun r = run_cli("update " + c.args);
     EXPECT_EQ(r.status, c.status) << r.err;
     EXPECT_EQ(r.err.substr(0, c.message.size()), c.message) << r.err;
     EXPECT_EQ(r.out, "");
@@ -285,7 +287,7 @@ TEST(CliUpdate, UsageAndMissingDirectories) {
     EXPECT_TRUE(fs::is_empty(program.path()));
   }
   // A hexadecimal option is a number like any other.
-  const Run hex = run_cli("update " + proj + " --address 1.2.3 --option 0x2" + prog);
+  const CliRun hex = run_cli("update " + proj + " --address 1.2.3 --option 0x2" + prog);
   EXPECT_EQ(hex.status, 1) << hex.err;
   EXPECT_EQ(hex.err.substr(0, 30), "Error!!! Check the Ip Address\n");
 }
