@@ -30,11 +30,20 @@ void CollapsiblePanel::set_collapsed(bool c) {
   collapsed_ = c;
   bar_->setArrowType(c ? Qt::RightArrow : Qt::DownArrow);
   content_->setVisible(!c);
-  const int w = parentWidget() ? parentWidget()->width() : width();
-  bar_->setGeometry(0, 0, w, kCaptionHeight);
-  content_->setGeometry(0, kCaptionHeight, w, expanded_height_ - kCaptionHeight);
-  resize(w, c ? kCaptionHeight : expanded_height_);
+  resize(width(), c ? kCaptionHeight : expanded_height_);
+  lay_out_children();
   emit size_changed();
+}
+
+void CollapsiblePanel::resizeEvent(QResizeEvent* e) {
+  QWidget::resizeEvent(e);
+  lay_out_children();
+}
+
+void CollapsiblePanel::lay_out_children() {
+  // The caption bar and the content always span the panel's whole width.
+  bar_->setGeometry(0, 0, width(), kCaptionHeight);
+  content_->setGeometry(0, kCaptionHeight, width(), expanded_height_ - kCaptionHeight);
 }
 
 }  // namespace ui

@@ -23,11 +23,15 @@ class CollapsiblePanel : public QWidget {
  signals:
   void size_changed();
 
+ protected:
+  void resizeEvent(QResizeEvent* e) override;
+
  private:
   QToolButton* bar_;
   QWidget* content_;
   int expanded_height_ = kCaptionHeight;
   bool collapsed_ = false;
+  void lay_out_children();
 };
 
 }  // namespace ui

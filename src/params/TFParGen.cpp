@@ -2,6 +2,7 @@
 
 #include <QKeyEvent>
 #include <QScrollBar>
+#include <QStyle>
 
 #include "lang/file_messages.h"
 #include "params/param_checks.h"
@@ -147,7 +148,12 @@ void TFParGen::Move_GroupBoxs() {
 }
 
 void TFParGen::stack_panels() {
-  const int w = CPG->viewport()->width();
+  // The viewport's own size is stale until the group is shown, so work from
+  // the space the scroll area offers, less a scroll bar when one is needed.
+  const QSize room = CPG->maximumViewportSize();
+  int total = 0;
+  for (CollapsiblePanel* p : order_) total += p->height();
+  const int w = room.width() - (total > room.height() ? style()->pixelMetric(QStyle::PM_ScrollBarExtent) : 0);
   int top = 0;
   for (CollapsiblePanel* p : order_) {
     p->move(0, top);

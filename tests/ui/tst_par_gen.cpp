@@ -53,6 +53,7 @@ class ParGenTest : public QObject {
   void panelsOfProfile40710() {
     Project h;
     ui::TFParGen& d = *h.windows->par_gen;
+    d.resize(460, 700);
     auto* modbus = child<QWidget>(&d, "CP_Modbus_Slave");
     auto* eip = child<QWidget>(&d, "CP_EtherNetIP_Master");
     QCOMPARE(modbus->accessibleName(), QString("1. Modbus Slave"));
@@ -60,6 +61,19 @@ class ParGenTest : public QObject {
     QCOMPARE(eip->height(), 150);
     QCOMPARE(modbus->height(), 152 + 17 + 24 + 12);
     QCOMPARE(eip->y(), modbus->y() + modbus->height());
+    // The content spans the whole panel from the first showing on.
+    int content_width = 0, panel_width = 0;
+    bool list_visible = false;
+    on_modal([&](QWidget* m) {
+      content_width = child<QWidget>(m, "CP_Modbus_Slave_Content")->width();
+      panel_width = modbus->width();
+      list_visible = child<QComboBox>(m, "CB_ModbusSlave_Serial")->isVisible();
+      click(m, "Btn_Cancel");
+    });
+    d.run();
+    QCOMPARE(content_width, panel_width);
+    QVERIFY(panel_width > 400);
+    QVERIFY(list_visible);
     int hidden = 0;
     for (const char* n : {"CP_SNMP_Agent", "CP_PROFIBUS", "CP_CAN", "CP_CANopen", "CP_DeviceNet_Slave", "CP_PROFINET",
                           "CP_Modbus_TCP_Slave", "CP_Serial", "CP_Ethernet", "CP_BACnet_Slave", "CP_KNX", "CP_MQTT"})
