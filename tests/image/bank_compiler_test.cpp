@@ -237,6 +237,78 @@ TEST(BankCompiler, ChecksumIsTheByteSumStoredLast) {
   EXPECT_GT(sum, 0xFFu);  // wider than one byte: all four checksum bytes are in play
 }
 
+// The whole of both images, byte for byte, against offsets and bytes written
+// out by hand (not taken from the layout constants); the checksum is the
+// hand-added sum of the non-zero bytes.
+TEST(BankCompiler, WholeImagesByteForByte) {
+  Project p;
+  p.params(par_gen({{"EtherNetIP_Master_IP1", "10"},   {"EtherNetIP_Master_IP2", "1"},
+                    {"EtherNetIP_Master_IP3", "2"},    {"EtherNetIP_Master_IP4", "3"},
+                    {"EtherNetIP_Master_SM1", "255"},  {"EtherNetIP_Master_SM2", "255"},
+                    {"EtherNetIP_Master_SM3", "0"},    {"EtherNetIP_Master_SM4", "0"},
+                    {"EtherNetIP_Master_GAT1", "10"},  {"EtherNetIP_Master_GAT2", "1"},
+                    {"EtherNetIP_Master_GAT3", "2"},   {"EtherNetIP_Master_GAT4", "254"},
+                    {"EtherNetIP_Master_EN_GAT", "1"}, {"EtherNetIP_Master_Port", "502"},
+                    {"MODBUS_SLAVE_SERIAL", "0"},      {"MODBUS_SLAVE_BAUDRATE", "4"},
+                    {"MODBUS_SLAVE_PARITY", "2"},      {"MODBUS_SLAVE_STOPBITS", "1"},
+                    {"MODBUS_SLAVE_IDDEVICE", "17"},   {"MODBUS_SLAVE_READ_INPUT_REGISTER", "1"}}));
+  p.rules(rules({full_row({{"IP_Address", "10.1.2.50"},
+                           {"Start_Input", "4"},
+                           {"Num_Input", "10"},
+                           {"Num_Output", "6"},
+                           {"Time_Poll", "250"}}),
+                 full_row({{"Enable", "N"}, {"Num_Input", "99"}}),
+                 full_row({{"IP_Address", "10.1.2.51"},
+                           {"Start_Input", "300"},
+                           {"Num_Input", "7"},
+                           {"Start_Output", "2"},
+                           {"Num_Output", "2"},
+                           {"Time_Poll", "100000"},
+                           {"Instance_T_O", "150"},
+                           {"Connection_Point_O_T", "102"},
+                           {"Dim_Header_T_O", "3"},
+                           {"Dim_Header_O_T", "9"}})}));
+  const image::CompileResult r = p.compile();
+  ASSERT_TRUE(r.ok());
+
+  const auto put = [](auto& bytes, std::size_t at, std::initializer_list<int> values) {
+    for (int v : values) bytes[at++] = static_cast<std::uint8_t>(v);
+  };
+  image::Bank1 one{};
+  put(one, 0x000, {0x90, 0xD0, 0x03, 0x00});  // 250000
+  put(one, 0x00C, {0x00, 0x4B, 0x00, 0x00});  // 19200 bit/s
+  put(one, 0x012, {0x02, 0x00});              // even parity
+  put(one, 0x014, {0x02, 0x00, 0x00, 0x00});  // two stop bits
+  put(one, 0x018, {0x11, 0x00, 0x00, 0x00});  // slave 17
+  put(one, 0x028, {10, 1, 2, 3});
+  put(one, 0x02C, {255, 255, 0, 0});
+  put(one, 0x030, {10, 1, 2, 254});
+  put(one, 0x034, {0x10, 0x27, 0x11, 0x27, 0x11, 0x27});  // 10000, 10001, 10001
+  put(one, 0x03A, {0x01, 0x00});
+  put(one, 0x03C, {0x00, 0x4B, 0x00, 0x00});
+  put(one, 0x042, {0x02, 0x00});
+  put(one, 0x044, {0x02, 0x00, 0x00, 0x00});
+  put(one, 0x061, {0x41});                    // RS232
+  put(one, 0x074, {0x11, 0x00, 0x00, 0x00});  // 10 + 7 input bytes
+  put(one, 0x078, {0x08, 0x00, 0x00, 0x00});  // 6 + 2 output bytes
+  put(one, 0x130, {10, 1, 2, 3, 255, 255, 0, 0, 10, 1, 2, 254});
+  put(one, 0x278, {0x02, 0x00, 0x00, 0x00});
+  put(one, 0x27C, {0x00, 0x88, 0x06, 0x00});
+  put(one, 0x7FC, {0xD6, 0x09, 0x00, 0x00});  // 2518
+  for (std::size_t i = 0; i < one.size(); ++i)
+    ASSERT_EQ(r.image.bank1[i], one[i]) << "bank 1 offset 0x" << std::hex << i;
+
+  image::Bank2 two{};
+  put(two, 0, {10,   1,    2,    50,   0x04, 0x00, 0x0A, 0x00, 0x00, 0x00, 0x00,
+               0x00, 0x06, 0x00, 0x00, 0x00, 0x01, 0x00, 0x64, 0x00, 0x01, 0x00,
+               0x65, 0x00, 0xFA, 0x00, 0x00, 0x00, 0x20, 0x00, 0x00, 0x00});
+  put(two, 32, {10,   1,    2,    51,   0x2C, 0x01, 0x07, 0x00, 0x0A, 0x00, 0x02,
+                0x00, 0x02, 0x00, 0x06, 0x00, 0x96, 0x00, 0x64, 0x00, 0x01, 0x00,
+                0x66, 0x00, 0xA0, 0x86, 0x01, 0x00, 0x0B, 0x00, 0x00, 0x00});
+  for (std::size_t i = 0; i < two.size(); ++i)
+    ASSERT_EQ(r.image.bank2[i], two[i]) << "bank 2 offset " << i;
+}
+
 TEST(IpOctets, SplitsIntoFourPasses) {
   struct Case {
     std::string text;
@@ -591,8 +663,9 @@ TEST(BuildReport, ErrorWarningOrNothing) {
     EXPECT_TRUE(image::report_build(image::build_bank_files(p.dir()), table, m));
     ASSERT_EQ(m.log.size(), 1u);
     EXPECT_EQ(m.log[0].kind, common::RecordingMessenger::Entry::Kind::Warning);
-    EXPECT_EQ(m.log[0].text, std::string("Warning!! Only the first 10 enabled EtherNet/IP connections have been compiled into the "
-                                      "device image. Enabled connections in the file: 11"));
+    EXPECT_EQ(m.log[0].text, std::string("Warning!! Only the first 10 enabled EtherNet/IP "
+                                         "connections have been compiled into the "
+                                         "device image. Enabled connections in the file: 11"));
     // A language file's text replaces the English one.
     table.apply_text("STR1040 = Nur 10 Verbindungen:");
     common::RecordingMessenger m2;
