@@ -212,6 +212,10 @@ class BootTest : public QObject {
     b.reopen(1);
     QCOMPARE(b.dlg->size(), QSize(449, 230));
     QVERIFY(b.button("Btn_Update")->isEnabled());
+    QCOMPARE(b.dlg->focusWidget(), b.ip(1));
+    QCOMPARE(tab_walk(b.ip(1)),
+             QStringList({"E_IP1", "E_IP2", "E_IP3", "E_IP4", "CB_Update_Options",
+                          "CB_Update_Option_Read_Back", "Btn_Update", "Btn_Cancel"}));
   }
 
   void rememberedAddressFillsTheFields() {
