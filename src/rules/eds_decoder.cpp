@@ -37,20 +37,22 @@ std::size_t scan(const ConnPath& p, std::size_t pos, Match match) {
   return pos;
 }
 
-// The value of an 8-, 16- or 32-bit segment whose type byte is at `pos`. The
-// 16-bit value starts at the next even position, the 32-bit value at the next
-// multiple of 4. False when the value is not completely stored.
-bool read_segment_value(const ConnPath& p, std::size_t& pos, int width, std::int32_t& value) {
+// The byte at `i`; positions at or behind n hold the zeros the buffer was
+// reset to, including those behind its end.
+std::uint8_t byte_at(const ConnPath& p, std::size_t i) { return i < p.n ? p.bytes[i] : 0; }
+
+// The value of an 8-, 16- or 32-bit segment whose type byte is at `pos`; pos
+// moves to the value's last byte. The 16-bit value starts at the next even
+// position, the 32-bit value at the next multiple of 4. A value that runs
+// past the stored bytes takes zeros for the missing ones.
+std::int32_t read_segment_value(const ConnPath& p, std::size_t& pos, int width) {
   std::size_t at = pos + 1;
   if (width == 2 && at % 2 != 0) ++at;
   if (width == 4) at = (at + 3) & ~static_cast<std::size_t>(3);
-  std::size_t last = at + static_cast<std::size_t>(width) - 1;
-  if (last >= p.n) return false;
   std::uint32_t v = 0;
-  for (int i = width - 1; i >= 0; --i) v = (v << 8) | p.bytes[at + static_cast<std::size_t>(i)];
-  value = static_cast<std::int32_t>(v);
-  pos = last;
-  return true;
+  for (int i = width - 1; i >= 0; --i) v = (v << 8) | byte_at(p, at + static_cast<std::size_t>(i));
+  pos = at + static_cast<std::size_t>(width) - 1;
+  return static_cast<std::int32_t>(v);
 }
 
 int value_width(std::uint8_t type) { return 1 << (type & 0x03); }  // x4/xC: 1, x5/xD: 2, x6/xE: 4
@@ -148,26 +150,22 @@ void parse_path_tokens(std::string_view path_text, ConnPath& Path) {
   parse_tokens(path_text, Path, scratch);
 }
 
-bool Get_Instance(const ConnPath& Path, std::size_t& index1, std::int32_t& app_InstanceOT,
+void Get_Instance(const ConnPath& Path, std::size_t& index1, std::int32_t& app_InstanceOT,
                   std::int32_t& app_InstanceTO, bool BoolInsOT, bool BoolInsTO) {
-  if (index1 >= Path.n) return false;
-  std::uint8_t type = Path.bytes[index1];
+  std::uint8_t type = byte_at(Path, index1);
   std::int32_t value = 1;
-  if (is_instance_type(type)) {
-    if (!read_segment_value(Path, index1, value_width(type), value)) return false;
-  } else {
+  if (is_instance_type(type))
+    value = read_segment_value(Path, index1, value_width(type));
+  else
     index1 = 1;  // no instance segment: instance 1, the scan goes on from byte 2
-  }
   if (BoolInsOT) app_InstanceOT = value;
   if (BoolInsTO) app_InstanceTO = value;
-  return true;
 }
 
-bool Get_ConnectionPoint(const ConnPath& Path, std::size_t& index1, std::int32_t& ConnPoint) {
-  if (index1 >= Path.n) return false;
-  std::uint8_t type = Path.bytes[index1];
-  if (!is_connection_point_type(type)) return true;
-  return read_segment_value(Path, index1, value_width(type), ConnPoint);
+void Get_ConnectionPoint(const ConnPath& Path, std::size_t& index1, std::int32_t& ConnPoint) {
+  std::uint8_t type = byte_at(Path, index1);
+  if (is_connection_point_type(type))
+    ConnPoint = read_segment_value(Path, index1, value_width(type));
 }
 
 std::optional<PathValues> decode_path(const ConnPath& p) {
@@ -187,22 +185,22 @@ std::optional<PathValues> decode_path(const ConnPath& p) {
       return std::nullopt;
   }
   PathValues v;
-  if (!Get_Instance(p, pos, v.InstanceOT, v.InstanceTO, true, true)) return std::nullopt;
+  Get_Instance(p, pos, v.InstanceOT, v.InstanceTO, true, true);
 
   pos = scan(p, pos, is_connection_point_type);
   if (pos + 1 >= p.n) return std::nullopt;
-  if (!Get_ConnectionPoint(p, pos, v.ConnPointOT)) return std::nullopt;
+  Get_ConnectionPoint(p, pos, v.ConnPointOT);
 
   pos = scan(p, pos,
              [](std::uint8_t b) { return is_instance_type(b) || is_connection_point_type(b); });
   if (pos + 1 >= p.n) return std::nullopt;
   if (is_instance_type(p.bytes[pos])) {
     std::int32_t unused = 0;
-    if (!Get_Instance(p, pos, unused, v.InstanceTO, false, true)) return std::nullopt;
+    Get_Instance(p, pos, unused, v.InstanceTO, false, true);
     pos = scan(p, pos, is_connection_point_type);
     if (pos + 1 >= p.n) return std::nullopt;
   }
-  if (!Get_ConnectionPoint(p, pos, v.ConnPointTO)) return std::nullopt;
+  Get_ConnectionPoint(p, pos, v.ConnPointTO);
   return v;
 }
 

@@ -45,18 +45,20 @@ struct ConnPath {
 // stored, other tokens dropped. Tokens beyond the 1001st byte are ignored.
 void parse_path_tokens(std::string_view path_text, ConnPath& Path);
 
+// The segment readers read bytes at or behind n as 0 (the reset buffer,
+// continued past its end): a segment running past the stored bytes takes
+// zeros for its missing value bytes.
+
 // Reads the instance segment at `index1`. The value goes into app_InstanceOT
 // when BoolInsOT is set and into app_InstanceTO when BoolInsTO is set; index1
 // moves to the segment's last byte. A byte that is no instance segment gives
-// instance 1 and moves index1 to 1. Returns false when the segment reaches
-// beyond the stored path (the entry then does not decode).
-bool Get_Instance(const ConnPath& Path, std::size_t& index1, std::int32_t& app_InstanceOT,
+// instance 1 and moves index1 to 1.
+void Get_Instance(const ConnPath& Path, std::size_t& index1, std::int32_t& app_InstanceOT,
                   std::int32_t& app_InstanceTO, bool BoolInsOT, bool BoolInsTO);
 
 // Reads the connection point segment at `index1` into ConnPoint and moves
-// index1 to its last byte; any other byte leaves both unchanged. Returns
-// false when the segment reaches beyond the stored path.
-bool Get_ConnectionPoint(const ConnPath& Path, std::size_t& index1, std::int32_t& ConnPoint);
+// index1 to its last byte; any other byte leaves both unchanged.
+void Get_ConnectionPoint(const ConnPath& Path, std::size_t& index1, std::int32_t& ConnPoint);
 
 struct PathValues {
   std::int32_t InstanceOT = 0;

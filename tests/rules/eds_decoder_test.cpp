@@ -115,11 +115,21 @@ TEST(EdsPathDecode, Segments) {
       {"20 04 24 01 00 00 00 2C", false, 0, 0, 0, 0},        // first one without value
       {"20 04 24 01 2C 65 24 02 00 00", false, 0, 0, 0, 0},  // T > O instance, no point
       {"20 04 24 01 2C 65 24 02 00 2C", false, 0, 0, 0, 0},
-      // Segments whose value is not in the path do not decode.
-      {"20 04 24 01 2C 65 2D 00 C8", false, 0, 0, 0, 0},
-      {"20 04 24 01 2C 65 2E 00 00 00 01", false, 0, 0, 0, 0},
+      // A segment's value is read at the positions above even where they run
+      // past the stored bytes, which read as 0. The last connection point
+      // then still counts:
+      {"20 04 24 01 2C 65 2D 00 C8", true, 1, 101, 1, 200},
+      {"20 04 24 01 2C 65 2E 00 00 00 01", true, 1, 101, 1, 65536},
+      // ... also where a complete 32-bit segment is aligned differently: its
+      // value is taken from positions 12..15, not 10..13.
+      {"20 04 24 01 2C 65 24 02 2E 00 64 00 00 00", true, 1, 101, 2, 0},
+      // A 32-bit class leaves the instance position beyond a 6-byte path: a
+      // zero there is no instance segment, so instance 1 and the scan goes on.
+      {"22 00 2C 65 2C 64", true, 1, 101, 1, 100},
+      // An earlier segment that runs past the stored bytes leaves nothing to scan.
       {"20 04 26 00 10 27", false, 0, 0, 0, 0},
-      {"22 00 2C 65 2C 64", false, 0, 0, 0, 0},  // instance position beyond it
+      {"20 04 24 01 2D 00 C8", false, 0, 0, 0, 0},
+      {"20 04 24 01 2C 65 24 02 25 00 01", false, 0, 0, 0, 0},
   };
   for (const PathCase& c : cases) {
     SCOPED_TRACE(c.path);
@@ -145,45 +155,67 @@ TEST(EdsPathDecode, SegmentsAtTheBufferEnd) {
   ASSERT_TRUE(v);
   EXPECT_EQ(v->ConnPointTO, 100);  // type at 999, value at 1000, the last byte
   EXPECT_FALSE(rules::decode_path(path_of(path(1000))));  // its value would be byte 1001
+
+  // A 32-bit connection point at 996 takes its value from 1000..1003: the
+  // stored last byte, and zeros for the positions behind the buffer.
+  std::string t = "20 04 24 01 2C 65";
+  for (int i = 6; i < 996; ++i) t += " 00";
+  ConnPath p = path_of(t + " 2E 00 00 00 12 2C 64");
+  ASSERT_EQ(p.n, rules::kPathSize);
+  v = rules::decode_path(p);
+  ASSERT_TRUE(v);
+  EXPECT_EQ(v->ConnPointTO, 0x12);
 }
 
 TEST(EdsSegmentReaders, MovePositionToTheLastByte) {
   ConnPath p = path_of("24 05 25 00 34 12 2D 00 C8 00 00 00 2E 00 00 00 78 56 34 12 99");
   std::int32_t ot = 0, to = 0;
   std::size_t pos = 0;
-  ASSERT_TRUE(rules::Get_Instance(p, pos, ot, to, true, false));
+  rules::Get_Instance(p, pos, ot, to, true, false);
   EXPECT_EQ(pos, 1u);
   EXPECT_EQ(ot, 5);
   EXPECT_EQ(to, 0);  // only the selected output is written
   pos = 2;
-  ASSERT_TRUE(rules::Get_Instance(p, pos, ot, to, false, true));
+  rules::Get_Instance(p, pos, ot, to, false, true);
   EXPECT_EQ(pos, 5u);
   EXPECT_EQ(to, 0x1234);
   EXPECT_EQ(ot, 5);
   std::int32_t cp = 0;
   pos = 6;
-  ASSERT_TRUE(rules::Get_ConnectionPoint(p, pos, cp));
+  rules::Get_ConnectionPoint(p, pos, cp);
   EXPECT_EQ(pos, 9u);
   EXPECT_EQ(cp, 200);
   pos = 12;
-  ASSERT_TRUE(rules::Get_ConnectionPoint(p, pos, cp));
+  rules::Get_ConnectionPoint(p, pos, cp);
   EXPECT_EQ(pos, 19u);
   EXPECT_EQ(cp, 0x12345678);
   // Not a segment of the reader's kind.
   pos = 20;
-  ASSERT_TRUE(rules::Get_Instance(p, pos, ot, to, true, true));
+  rules::Get_Instance(p, pos, ot, to, true, true);
   EXPECT_EQ(pos, 1u);
   EXPECT_EQ(ot, 1);
   EXPECT_EQ(to, 1);
   pos = 20;
   cp = 77;
-  ASSERT_TRUE(rules::Get_ConnectionPoint(p, pos, cp));
+  rules::Get_ConnectionPoint(p, pos, cp);
   EXPECT_EQ(pos, 20u);
   EXPECT_EQ(cp, 77);
-  // Nothing stored at or behind n.
+  // Behind n the bytes read as 0, which is no segment.
   pos = p.n;
-  EXPECT_FALSE(rules::Get_ConnectionPoint(p, pos, cp));
-  EXPECT_FALSE(rules::Get_Instance(p, pos, ot, to, true, true));
+  rules::Get_ConnectionPoint(p, pos, cp);
+  EXPECT_EQ(pos, p.n);
+  EXPECT_EQ(cp, 77);
+  ot = to = 0;
+  rules::Get_Instance(p, pos, ot, to, true, true);
+  EXPECT_EQ(pos, 1u);
+  EXPECT_EQ(ot, 1);
+  EXPECT_EQ(to, 1);
+  // A segment running past n takes zeros for the missing bytes.
+  ConnPath cut = path_of("00 00 2D 00 C8");
+  pos = 2;
+  rules::Get_ConnectionPoint(cut, pos, cp);
+  EXPECT_EQ(pos, 5u);
+  EXPECT_EQ(cp, 200);
 }
 
 // ---- one entry
