@@ -5,8 +5,12 @@
 namespace common {
 
 namespace {
-constexpr unsigned kParseOptions = pugi::parse_default | pugi::parse_declaration | pugi::parse_comments |
-                                   pugi::parse_pi | pugi::parse_doctype;
+// parse_ws_pcdata_single keeps the text of an element that holds only blanks
+// (a value of blanks reads back as written); indentation between elements is
+// still no text.
+constexpr unsigned kParseOptions = pugi::parse_default | pugi::parse_declaration |
+                                   pugi::parse_comments | pugi::parse_pi | pugi::parse_doctype |
+                                   pugi::parse_ws_pcdata_single;
 
 void position_of(std::string_view text, std::ptrdiff_t offset, int& line, int& column) {
   line = 1;

@@ -1,5 +1,6 @@
 #include "params/TFParGen.h"
 
+#include <QCoreApplication>
 #include <QKeyEvent>
 #include <QScrollBar>
 #include <QStyle>
@@ -117,6 +118,11 @@ TFParGen::TFParGen(AppContext& ctx, QWidget* parent) : CfDialog(ctx, "TFParGen",
     octet_chain_[static_cast<std::size_t>(8 + i)] = E_GAT[static_cast<std::size_t>(i)];
   }
   for (QLineEdit* o : octet_chain_) o->installEventFilter(this);
+  // The wheel scrolls the panel group wherever the pointer is inside it; it
+  // never changes a list's choice in passing.
+  for (QComboBox* c : {CB_ModbusSlave_Serial, CB_ModbusSlave_Baudrate, CB_ModbusSlave_Parity,
+                       CB_ModbusSlave_StopBits})
+    c->installEventFilter(this);
 
   std::tie(Btn_OK, Btn_Cancel) = make_ok_cancel();
   connect(Btn_OK, &QPushButton::clicked, this, &TFParGen::Btn_OKClick);
@@ -273,6 +279,10 @@ void TFParGen::Btn_OKClick() {
 }
 
 bool TFParGen::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() == QEvent::Wheel && qobject_cast<QComboBox*>(watched)) {
+    QCoreApplication::sendEvent(CPG->viewport(), event);
+    return true;
+  }
   if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->text() == ".") {
     // The dot is discarded and moves on to the next octet field of the chain.
     for (std::size_t i = 0; i < octet_chain_.size(); ++i) {

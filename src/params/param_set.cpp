@@ -68,7 +68,7 @@ LoadResult from_load(const common::XmlLoad& load, const pugi::xml_document& doc)
   return r;
 }
 
-// Adds an element whose text reads back exactly. The parser drops text made of
+// Adds an element whose text reads back exactly. XML readers commonly drop text made of
 // blanks, tabs and line ends only, so such a value goes into a CDATA section; a carriage
 // return would be read back as a line feed, so it is written as a character
 // reference by escape_carriage_returns() after serialisation.

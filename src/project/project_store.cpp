@@ -3,6 +3,7 @@
 #include <dirent.h>
 #include <sys/stat.h>
 
+#include "common/file_io.h"
 #include "common/text.h"
 
 namespace project {
@@ -26,17 +27,22 @@ ProjectFiles make_files(const fs::path& dir) {
   return f;
 }
 
+fs::path project_dir(const fs::path& dir_projects, const std::string& name) {
+  return fs::path(dir_projects.native() + '/' + name);
+}
+
 CreateResult create_project(const fs::path& dir_projects, const std::string& name) {
   if (name.empty()) return CreateResult::EmptyName;
-  // A name must stay one directory below PROJECTS.
-  if (name == "." || name == ".." || name.find('/') != std::string::npos || name.find('\\') != std::string::npos ||
+  const fs::path dir = project_dir(dir_projects, name);
+  // Only a directory counts as existing: a file of that name makes the creation fail.
+  if (common::is_directory(dir)) return CreateResult::Exists;
+  // A new configuration is one directory right below PROJECTS.
+  if (name.find('/') != std::string::npos || name.find('\\') != std::string::npos ||
       name.find('\0') != std::string::npos)
     return CreateResult::Failed;
-  const fs::path dir = dir_projects / name;
-  std::error_code ec;
-  if (fs::exists(dir, ec)) return CreateResult::Exists;
   // One level only: the PROJECTS directory itself must exist.
   if (::mkdir(dir.c_str(), 0777) != 0) return CreateResult::Failed;
+  std::error_code ec;
   fs::create_directories(dir / "bin", ec);  // a failure here is not reported
   return CreateResult::Ok;
 }

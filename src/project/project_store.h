@@ -29,13 +29,20 @@ struct ProjectFiles {
 // when none is active; the paths are then never used).
 ProjectFiles make_files(const fs::path& active_project_dir);
 
+// The directory of configuration `name`: `dir_projects`, a separator, then the
+// name as it stands. Unlike fs::path's operator/, an absolute name cannot
+// replace `dir_projects`, so a name always resolves below it.
+fs::path project_dir(const fs::path& dir_projects, const std::string& name);
+
 // Outcome of the New dialog's checks, in their order; the value is the
 // language entry of the message, 0 on success.
 enum class CreateResult { Ok = 0, EmptyName = 107, Exists = 106, Failed = 105 };
 
 // Creates the configuration directory `dir_projects`/name and its `bin`.
-// Names that would leave `dir_projects` (a path separator, "." or "..") are
-// refused like a name the file system rejects.
+// Checks in order: empty name, an existing directory of that name, then the
+// creation. Names that would not make one new directory right below
+// `dir_projects` (a path separator) are refused like a name the file system
+// rejects.
 CreateResult create_project(const fs::path& dir_projects, const std::string& name);
 
 // Directories of `dir_projects` in the order the file system lists them,

@@ -138,6 +138,9 @@ void TFZozevorideeFirmWare::apply_timer_state() {
 }
 
 void TFZozevorideeFirmWare::schedule_timer() {
+  // A coarse timer of this length may fire up to a second early; the check
+  // must never come before its interval has passed.
+  timer_update_.setTimerType(Qt::PreciseTimer);
   if (update_timer_.enabled())
     timer_update_.start(static_cast<int>(update_timer_.remaining_ms()));
   else

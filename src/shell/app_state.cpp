@@ -15,7 +15,7 @@ void AppState::set_program_dir(const fs::path& dir_program) {
 
 void AppState::set_active_project(const std::string& name) {
   Active_Project = name;
-  Active_Project_Dir = name.empty() ? fs::path() : Dir_Projects / name;
+  Active_Project_Dir = name.empty() ? fs::path() : project::project_dir(Dir_Projects, name);
   Set_Files();
 }
 
@@ -28,8 +28,9 @@ void start_up(AppState& s, const fs::path& dir_program) {
   s.Conf_Settings = read_settings(s.Dir_Program);
   s.Active_Project = s.Conf_Settings.Active_Project;
   lang::load_language(s.Lang_Table, s.Dir_Language, s.Conf_Settings.language);
-  if (!s.Active_Project.empty() && common::is_directory(s.Dir_Projects / s.Active_Project))
-    s.Active_Project_Dir = s.Dir_Projects / s.Active_Project;
+  if (!s.Active_Project.empty() &&
+      common::is_directory(project::project_dir(s.Dir_Projects, s.Active_Project)))
+    s.Active_Project_Dir = project::project_dir(s.Dir_Projects, s.Active_Project);
   else
     s.Active_Project.clear(), s.Active_Project_Dir.clear();
 }

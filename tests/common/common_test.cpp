@@ -145,6 +145,23 @@ TEST(ProjectXml, ChildLookupAndPlainText) {
   EXPECT_EQ(v, "up");
 }
 
+TEST(ProjectXml, TextOfBlanksOnlyIsKeptWhileIndentationIsNot) {
+  pugi::xml_document doc;
+  ASSERT_TRUE(common::load_xml_text(
+                  "\n<R>\n  <a>   </a>\n  <b>\t</b>\n  <g>\n    <c>x</c>\n  </g>\n</R>\n", doc)
+                  .ok());
+  pugi::xml_node r = common::first_top_node(doc);
+  EXPECT_STREQ(r.name(), "R");
+  std::string v;
+  EXPECT_TRUE(common::read_text_child(r, "a", v));
+  EXPECT_EQ(v, "   ");
+  EXPECT_TRUE(common::read_text_child(r, "b", v));
+  EXPECT_EQ(v, "\t");
+  pugi::xml_node g = common::child_element(r, "g");
+  EXPECT_EQ(common::element_text(g), "");  // indentation between elements is no text
+  EXPECT_STREQ(g.first_child().name(), "c");
+}
+
 TEST(ProjectXml, WriterLayout) {
   pugi::xml_document doc;
   pugi::xml_node root = common::start_project_document(doc, "Par_Gen", "SW_VERSION = 1.000");

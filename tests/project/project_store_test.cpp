@@ -12,6 +12,8 @@ namespace {
 TEST(ProjectStore, CreateChecksInOrder) {
   TempDir dir;
   fs::create_directory(dir / "Demo");
+  fs::create_directories(dir / "Demo" / "bin");
+  testing_support::write_bytes(dir / "notes.txt", "x");
   struct Case {
     std::string name;
     CreateResult expected;
@@ -19,11 +21,14 @@ TEST(ProjectStore, CreateChecksInOrder) {
   const Case cases[] = {
       {"", CreateResult::EmptyName},
       {"Demo", CreateResult::Exists},
-      {"..", CreateResult::Failed},
+      {"notes.txt", CreateResult::Failed},  // a file, not a directory: the creation fails
+      {"..", CreateResult::Exists},         // existing directories, refused before any creation
+      {".", CreateResult::Exists},
+      {"Demo/bin", CreateResult::Exists},
       {"a/b", CreateResult::Failed},
       {"Demo/sub", CreateResult::Failed},
       {"a\\b", CreateResult::Failed},
-      {".", CreateResult::Failed},
+      {"/tmp", CreateResult::Failed},
       {"   ", CreateResult::Ok},  // blanks count as characters
       {"Line 7: Press", CreateResult::Ok},
       {std::string(300, 'x'), CreateResult::Failed},  // the file system refuses it

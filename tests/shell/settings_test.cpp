@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "shell/app_state.h"
 #include "shell/settings.h"
 #include "support/temp_dir.h"
 
@@ -41,6 +42,10 @@ TEST(Settings, RoundTrip) {
   s.Double_Click_Auto_Size = true;
   ASSERT_TRUE(shell::write_settings(dir.path(), s).ok);
   EXPECT_EQ(shell::read_settings(dir.path()), s);
+  // A configuration named with blanks only survives the next start.
+  s.Active_Project = "   ";
+  ASSERT_TRUE(shell::write_settings(dir.path(), s).ok);
+  EXPECT_EQ(shell::read_settings(dir.path()).Active_Project, "   ");
 }
 
 struct ParseCase {
@@ -82,6 +87,9 @@ TEST(Settings, ReadingRules) {
       {"names are case-sensitive", "<C><LastLang><language>L</language></LastLang></C>", ConfSettings{}},
       {"values are not trimmed", "<C><lastproj><projectname> Demo </projectname></lastproj></C>",
        with([](ConfSettings& s) { s.Active_Project = " Demo "; })},
+      {"a value of blanks only is kept",
+       "<C>\n  <lastproj>\n    <projectname>   </projectname>\n  </lastproj>\n</C>\n",
+       with([](ConfSettings& s) { s.Active_Project = "   "; })},
       {"first of two groups", "<C><lastlang><language>A</language></lastlang><lastlang><language>B</language></lastlang></C>",
        with([](ConfSettings& s) { s.language = "A"; })},
       {"declaration is the first top-level node",
@@ -90,6 +98,40 @@ TEST(Settings, ReadingRules) {
       {"binary junk", "\x01\x02\xff\xfe\x00", ConfSettings{}},
   };
   for (const auto& c : cases) EXPECT_EQ(shell::parse_settings(c.xml), c.expected) << c.name;
+}
+
+TEST(StartUp, RestoresTheStoredConfigurationOnlyBelowProjects) {
+  struct Case {
+    const char* name;
+    std::string stored;  // Active_Project in the settings file
+    bool restored;
+  };
+  TempDir outside;
+  const Case cases[] = {
+      {"plain name", "Plant", true},
+      {"name of blanks only", "   ", true},
+      {"absolute path of an existing directory", outside.path().string(), false},
+      {"deleted configuration", "Gone", false},
+  };
+  for (const auto& c : cases) {
+    TempDir dir;
+    std::filesystem::create_directories(dir / "PROJECTS" / "Plant");
+    std::filesystem::create_directories(dir / "PROJECTS" / "   ");
+    ConfSettings stored;
+    stored.Active_Project = c.stored;
+    ASSERT_TRUE(shell::write_settings(dir.path(), stored).ok);
+    shell::AppState s;
+    shell::start_up(s, dir.path());
+    EXPECT_EQ(s.has_project(), c.restored) << c.name;
+    if (c.restored) {
+      EXPECT_EQ(s.Active_Project, c.stored) << c.name;
+      EXPECT_TRUE(std::filesystem::equivalent(s.Active_Project_Dir, dir / "PROJECTS" / c.stored))
+          << c.name;
+    } else {
+      EXPECT_EQ(s.Active_Project, "") << c.name;
+      EXPECT_TRUE(s.Active_Project_Dir.empty()) << c.name;
+    }
+  }
 }
 
 TEST(Settings, WriteFailureIsReturnedWithTheFileName) {

@@ -192,6 +192,13 @@ class MainWindowTest : public QObject {
     QVERIFY(shell::write_settings(h.dir.path(), s).ok);
     h.start();
     auto& w = h.main();
+    // Both options on at start: the first check comes after a full minute. A
+    // coarse timer of that length may fire early, so the timer must be precise.
+    QVERIFY(w.Timer_Update().isActive());
+    QCOMPARE(w.update_timer().interval_ms(), 60000u);
+    QVERIFY(w.Timer_Update().remainingTime() > 59000);
+    QVERIFY(w.Timer_Update().remainingTime() <= 60000);
+    QCOMPARE(w.Timer_Update().timerType(), Qt::PreciseTimer);
     bool newer = true;
     int checks = 0, checks_while_on = 0;
     w.set_version_check([&] {
@@ -207,6 +214,7 @@ class MainWindowTest : public QObject {
     QCOMPARE(w.update_timer().interval_ms(), 7200000u);
     QVERIFY(w.Timer_Update().isActive());
     QVERIFY(w.Timer_Update().remainingTime() > 7100000);
+    QCOMPARE(w.Timer_Update().timerType(), Qt::PreciseTimer);
     emit notice->linkActivated("http://www.zozevoride.com/Home/download/download.asp#GW40710");
     QCOMPARE(h.opened_urls.back(), std::string("http://www.zozevoride.com/Home/download/download.asp#GW40710"));
 
@@ -289,16 +297,19 @@ class MainWindowTest : public QObject {
     Harness h;
     h.start();
     fs::create_directories(h.dir / "PROJECTS" / "Existing");
+    testing_support::write_bytes(h.dir / "PROJECTS" / "notes.txt", "x");
     auto* dlg = h.windows->new_project.get();
     struct Step {
       QString typed;
       std::string message;
     };
-    const Step steps[] = {{"", "Error! Name Project is not valid"},
-                          {"Existing", "Error! Name project is not valid because directory already exists"},
-                          {"a/b", "Error! Name project is not valid"},
-                          {"..", "Error! Name project is not valid"},
-                          {"Plant 1", ""}};
+    const Step steps[] = {
+        {"", "Error! Name Project is not valid"},
+        {"Existing", "Error! Name project is not valid because directory already exists"},
+        {"a/b", "Error! Name project is not valid"},
+        {"..", "Error! Name project is not valid because directory already exists"},
+        {"notes.txt", "Error! Name project is not valid"},
+        {"Plant 1", ""}};
     int step = 0;
     std::function<void(QWidget*)> drive = [&](QWidget* m) {
       auto* edit = child<QLineEdit>(m, "E_New_Proj");
@@ -316,7 +327,7 @@ class MainWindowTest : public QObject {
     };
     on_modal(drive);
     click(&h.main(), "Btn_New");
-    QCOMPARE(step, 5);
+    QCOMPARE(step, 6);
     QVERIFY(h.messages.log.empty());
     QCOMPARE(h.state.Active_Project, std::string("Plant 1"));
     QVERIFY(fs::is_directory(h.dir / "PROJECTS" / "Plant 1" / "bin"));

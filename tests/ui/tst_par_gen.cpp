@@ -1,6 +1,9 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QWheelEvent>
 #include <QtTest>
 #include <sys/resource.h>
 
@@ -146,18 +149,16 @@ class ParGenTest : public QObject {
       auto* ip1 = edit(m, "E_EtherNetIP_Master_IP1");
       ip1->setFocus();
       ip1->selectAll();
-      QTest::keyClicks(QApplication::focusWidget(), "10.");
-      QTest::keyClicks(QApplication::focusWidget(), "0.");
-      QTest::keyClicks(QApplication::focusWidget(), "12.");
-      QTest::keyClicks(QApplication::focusWidget(), "200");
+      // Type where the dialog's focus is; the window need not be the active one.
+      for (const char* part : {"10.", "0.", "12.", "200"}) QTest::keyClicks(m->focusWidget(), part);
       for (int i = 0; i < 4; ++i) ip[i] = edit(m, ("E_EtherNetIP_Master_IP" + std::to_string(i + 1)).c_str())->text();
-      focus_in_ip4 = QApplication::focusWidget() == edit(m, "E_EtherNetIP_Master_IP4");
+      focus_in_ip4 = m->focusWidget() == edit(m, "E_EtherNetIP_Master_IP4");
       auto* gat4 = edit(m, "E_EtherNetIP_Master_GAT4");
       gat4->setFocus();
       gat4->setText("1");
       gat4->setCursorPosition(1);
       QTest::keyClicks(gat4, ".");
-      gat4_kept = QApplication::focusWidget() == gat4 && gat4->text() == "1";
+      gat4_kept = m->focusWidget() == gat4 && gat4->text() == "1";
       click(m, "Btn_Cancel");
     });
     h.windows->par_gen->run();
@@ -167,6 +168,29 @@ class ParGenTest : public QObject {
     QCOMPARE(ip[3], QString("200"));
     QVERIFY(focus_in_ip4);
     QVERIFY(gat4_kept);
+  }
+
+  void wheelOverAListScrollsThePanelsNotTheChoice() {
+    Project h;
+    int index_after = -1, scroll_before = -1, scroll_after = -1;
+    on_modal([&](QWidget* m) {
+      m->resize(460, 300);  // the two panels no longer fit: the group scrolls
+      auto* area = child<QScrollArea>(m, "CPG");
+      auto* baud = child<QComboBox>(m, "CB_ModbusSlave_Baudrate");
+      baud->setCurrentIndex(3);
+      scroll_before = area->verticalScrollBar()->value();
+      const QPointF at(baud->width() / 2.0, baud->height() / 2.0);
+      QWheelEvent wheel(at, baud->mapToGlobal(at), QPoint(), QPoint(0, -120), Qt::NoButton,
+                        Qt::NoModifier, Qt::NoScrollPhase, false);
+      QApplication::sendEvent(baud, &wheel);
+      index_after = baud->currentIndex();
+      scroll_after = area->verticalScrollBar()->value();
+      click(m, "Btn_Cancel");
+    });
+    h.windows->par_gen->run();
+    QCOMPARE(index_after, 3);
+    QCOMPARE(scroll_before, 0);
+    QVERIFY(scroll_after > 0);
   }
 
   void cancelWritesNothingAndReopenShowsTheFile() {
