@@ -146,6 +146,12 @@ RuleTableView::RuleTableView(QWidget* parent) : QTableView(parent) {
   horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
   connect(horizontalHeader(), &QHeaderView::sectionDoubleClicked, this,
           &RuleTableView::auto_size_column);
+  // QTableView fits a column on a double click at its header border whatever
+  // the option says; that border belongs to the header too, so it follows
+  // the same option and measure as the rest of the header.
+  disconnect(horizontalHeader(), &QHeaderView::sectionHandleDoubleClicked, this, nullptr);
+  connect(horizontalHeader(), &QHeaderView::sectionHandleDoubleClicked, this,
+          &RuleTableView::auto_size_column);
   connect(horizontalHeader(), &QHeaderView::sectionResized, this, [this](int col, int, int width) {
     if (model_ && !applying_widths_) model_->table().set_column_width(col, width);
     if (!applying_widths_) fit_header_height();

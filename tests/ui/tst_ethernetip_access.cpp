@@ -335,28 +335,38 @@ class EtherNetIPAccessTest : public QObject {
     });
   }
 
+  void headerDoubleClickFitsTheColumnWhenTheOptionIsOn_data() {
+    QTest::addColumn<bool>("option");
+    QTest::addColumn<bool>("onEdge");  // on the column's right border (the resize handle)
+    QTest::newRow("off, middle") << false << false;
+    QTest::newRow("off, border") << false << true;
+    QTest::newRow("on, middle") << true << false;
+    QTest::newRow("on, border") << true << true;
+  }
   void headerDoubleClickFitsTheColumnWhenTheOptionIsOn() {
-    for (bool option : {false, true}) {
-      Fixture f;
-      f.run([&] {
-        f.h.state.Conf_Settings.Double_Click_Auto_Size = option;
-        const QString text = "A rather long description of this slave";
-        f.model()->setData(f.model()->cell_index(4, 14), text);
-        auto* header = f.view()->horizontalHeader();
-        const int before = header->sectionSize(14);
-        const int x = header->sectionViewportPosition(14) + before / 2;
-        QTest::mouseDClick(header->viewport(), Qt::LeftButton, Qt::NoModifier,
-                           QPoint(x, header->height() / 2));
-        const int after = header->sectionSize(14);
-        if (!option) {
-          QCOMPARE(after, before);
-        } else {
-          QVERIFY(after >= QFontMetrics(f.view()->font()).horizontalAdvance(text));
-          QVERIFY(after > before);
-          QCOMPARE(f.table().column_width(14), after);
-        }
-      });
-    }
+    QFETCH(bool, option);
+    QFETCH(bool, onEdge);
+    Fixture f;
+    f.run([&] {
+      f.h.state.Conf_Settings.Double_Click_Auto_Size = option;
+      const int col = rules::kColIPAddress;
+      const QString text = "A rather long address text";
+      f.model()->setData(f.model()->cell_index(4, col), text);
+      auto* header = f.view()->horizontalHeader();
+      const int before = header->sectionSize(col);
+      const int x = header->sectionViewportPosition(col) + (onEdge ? before - 1 : before / 2);
+      QTest::mouseDClick(header->viewport(), Qt::LeftButton, Qt::NoModifier,
+                         QPoint(x, header->height() / 2));
+      const int after = header->sectionSize(col);
+      if (!option) {
+        QCOMPARE(after, before);
+        QCOMPARE(f.table().column_width(col), before);
+      } else {
+        QVERIFY(after >= QFontMetrics(f.view()->font()).horizontalAdvance(text));
+        QVERIFY(after > before);
+        QCOMPARE(f.table().column_width(col), after);
+      }
+    });
   }
 
   void rowButtonsAskBeforeLosingData() {
