@@ -60,8 +60,8 @@ struct Page {
   rules::RuleTable table;
   ui::RuleTableModel model;
   ui::RuleTableView view;
-  Page(const rules::TableSpec& spec, const lang::LangTable& lang)
-      : table(spec), model(table, lang) {
+  Page(const rules::TableSpec& schema, const lang::LangTable& lang)
+      : table(schema), model(table, lang) {
     view.set_rule_model(&model);
     view.resize(1100, 300);
   }
@@ -71,7 +71,7 @@ struct Page {
 // dialog does at creation and at every opening.
 void BM_CreateAndFill(benchmark::State& state) {
   const int rows = static_cast<int>(state.range(0));
-  const rules::TableSpec spec = module_spec(rows);
+  const rules::TableSpec schema = module_spec(rows);
   lang::LangTable lang;
   pugi::xml_document doc;
   pugi::xml_node read = doc.append_child("Read");
@@ -79,7 +79,7 @@ void BM_CreateAndFill(benchmark::State& state) {
   build_rows(read, rows);
   build_rows(write, rows);
   for (auto _ : state) {
-    Page a(spec, lang), b(spec, lang);
+    Page a(schema, lang), b(schema, lang);
     a.table.apply_language(lang);
     b.table.apply_language(lang);
     a.table.reset();
@@ -98,13 +98,13 @@ BENCHMARK(BM_CreateAndFill)->Arg(200)->Arg(2000)->Arg(20000)->Unit(benchmark::kM
 // The same, then both grids laid out and painted once (what showing costs).
 void BM_CreateFillAndPaint(benchmark::State& state) {
   const int rows = static_cast<int>(state.range(0));
-  const rules::TableSpec spec = module_spec(rows);
+  const rules::TableSpec schema = module_spec(rows);
   lang::LangTable lang;
   pugi::xml_document doc;
   build_rows(doc.append_child("Read"), rows);
   const pugi::xml_node read = doc.first_child();
   for (auto _ : state) {
-    Page a(spec, lang), b(spec, lang);
+    Page a(schema, lang), b(schema, lang);
     for (Page* p : {&a, &b}) {
       p->table.apply_language(lang);
       p->table.load_row_elements(read);
@@ -121,12 +121,12 @@ BENCHMARK(BM_CreateFillAndPaint)->Arg(200)->Arg(2000)->Arg(20000)->Unit(benchmar
 // Refilling grids that exist (a dialog's second opening).
 void BM_Refill(benchmark::State& state) {
   const int rows = static_cast<int>(state.range(0));
-  const rules::TableSpec spec = module_spec(rows);
+  const rules::TableSpec schema = module_spec(rows);
   lang::LangTable lang;
   pugi::xml_document doc;
   build_rows(doc.append_child("Read"), rows);
   const pugi::xml_node read = doc.first_child();
-  Page a(spec, lang), b(spec, lang);
+  Page a(schema, lang), b(schema, lang);
   for (auto _ : state) {
     for (Page* p : {&a, &b}) {
       p->table.reset();

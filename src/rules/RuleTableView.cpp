@@ -32,11 +32,11 @@ RuleCellDelegate::RuleCellDelegate(RuleTableView* view) : QStyledItemDelegate(vi
 
 QWidget* RuleCellDelegate::createEditor(QWidget* parent, const QStyleOptionViewItem& option,
                                         const QModelIndex& index) const {
-  const rules::ColumnSpec* spec = column_of(index);
-  if (!spec) return QStyledItemDelegate::createEditor(parent, option, index);
+  const rules::ColumnSpec* schema = column_of(index);
+  if (!schema) return QStyledItemDelegate::createEditor(parent, option, index);
   const auto* m = static_cast<const RuleTableModel*>(index.model());
   QWidget* editor = nullptr;
-  switch (spec->kind) {
+  switch (schema->kind) {
     case rules::EditorKind::RowNumber:
     case rules::EditorKind::CheckBox:
       return nullptr;
@@ -44,7 +44,7 @@ QWidget* RuleCellDelegate::createEditor(QWidget* parent, const QStyleOptionViewI
     case rules::EditorKind::PositionList:
     case rules::EditorKind::EditableList: {
       auto* combo = new QComboBox(parent);
-      const bool editable = spec->kind == rules::EditorKind::EditableList;
+      const bool editable = schema->kind == rules::EditorKind::EditableList;
       combo->setEditable(editable);
       combo->setInsertPolicy(QComboBox::NoInsert);
       QStringList items;
@@ -55,7 +55,7 @@ QWidget* RuleCellDelegate::createEditor(QWidget* parent, const QStyleOptionViewI
         // typed "default" into the item "Default"; the cell keeps what is typed.
         if (QCompleter* completer = combo->completer())
           completer->setCaseSensitivity(Qt::CaseSensitive);
-        if (spec->max_length > 0) combo->lineEdit()->setMaxLength(spec->max_length);
+        if (schema->max_length > 0) combo->lineEdit()->setMaxLength(schema->max_length);
       }
       editor = combo;
       break;
@@ -63,7 +63,7 @@ QWidget* RuleCellDelegate::createEditor(QWidget* parent, const QStyleOptionViewI
     case rules::EditorKind::Text: {
       auto* line = new QLineEdit(parent);
       line->setFrame(false);
-      if (spec->max_length > 0) line->setMaxLength(spec->max_length);
+      if (schema->max_length > 0) line->setMaxLength(schema->max_length);
       editor = line;
       break;
     }

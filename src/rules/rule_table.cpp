@@ -11,11 +11,11 @@ namespace {
 const std::string kEmpty;
 }  // namespace
 
-RuleTable::RuleTable(TableSpec spec) : spec_(std::move(spec)) {
-  cols_ = static_cast<int>(spec_.columns.size());
-  rule_rows_ = std::max(0, spec_.rule_rows);
+RuleTable::RuleTable(TableSpec schema) : schema_(std::move(schema)) {
+  cols_ = static_cast<int>(schema_.columns.size());
+  rule_rows_ = std::max(0, schema_.rule_rows);
   cells_.resize(static_cast<std::size_t>(rule_rows_ + 1) * cols_);
-  for (const ColumnSpec& c : spec_.columns) {
+  for (const ColumnSpec& c : schema_.columns) {
     hidden_.push_back(c.hidden);
     widths_.push_back(c.width);
     position_counts_.push_back(0);
@@ -107,7 +107,7 @@ void RuleTable::reset_row(int row) {
   std::string* cells = row_ptr(row);
   if (cols_ > 0) cells[0] = std::to_string(row);
   for (int c = 1; c < cols_; ++c) cells[c].clear();
-  if (spec_.enable_column && cols_ > 1) cells[1] = "Y";
+  if (schema_.enable_column && cols_ > 1) cells[1] = "Y";
 }
 
 void RuleTable::reset() {
@@ -131,7 +131,7 @@ bool RuleTable::row_in_use(int row) const {
 }
 
 int RuleTable::rules_before_gap() const {
-  const int key = spec_.key_column;
+  const int key = schema_.key_column;
   if (key < 1 || key >= cols_) return rule_rows_;
   for (int r = 1; r <= rule_rows_; ++r)
     if (common::trim_view(row_ptr(r)[key]).empty()) return r - 1;
@@ -154,7 +154,7 @@ RowOpResult RuleTable::Del_Row(int r) {
 
 RowOpResult RuleTable::Del_Row(int r, common::Messenger& messenger, const lang::LangTable& lang) {
   if (!is_rule_row(r)) return RowOpResult::InvalidRow;
-  if (messenger.ask_yes_no(lang.text(spec_.delete_prompt_entry) + std::to_string(r)) !=
+  if (messenger.ask_yes_no(lang.text(schema_.delete_prompt_entry) + std::to_string(r)) !=
       common::Messenger::Answer::Yes)
     return RowOpResult::Declined;
   return Del_Row(r);
@@ -247,12 +247,12 @@ int RuleTable::load_row_elements(pugi::xml_node parent) {
     ++row;
     std::string* cells = row_ptr(row);
     for (int c = 1; c < cols_; ++c) {
-      const ColumnSpec& spec = column(c);
-      if (spec.attribute.empty()) continue;
-      if (pugi::xml_attribute a = n.attribute(spec.attribute.c_str()))
+      const ColumnSpec& schema = column(c);
+      if (schema.attribute.empty()) continue;
+      if (pugi::xml_attribute a = n.attribute(schema.attribute.c_str()))
         cells[c] = a.value();
-      else if (spec.load_default)
-        cells[c] = *spec.load_default;
+      else if (schema.load_default)
+        cells[c] = *schema.load_default;
     }
   }
   return row;
@@ -264,9 +264,9 @@ void RuleTable::append_row_elements(pugi::xml_node parent, int rows) const {
     pugi::xml_node e = parent.append_child("row");
     const std::string* cells = row_ptr(r);
     for (int c = 1; c < cols_; ++c) {
-      const ColumnSpec& spec = column(c);
-      if (!spec.attribute.empty())
-        e.append_attribute(spec.attribute.c_str()).set_value(cells[c].c_str());
+      const ColumnSpec& schema = column(c);
+      if (!schema.attribute.empty())
+        e.append_attribute(schema.attribute.c_str()).set_value(cells[c].c_str());
     }
   }
 }

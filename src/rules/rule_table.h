@@ -82,10 +82,10 @@ class RuleTable {
  public:
   // Creates the table with rows 1..R reset (see reset()) and no header texts
   // until apply_language() runs.
-  explicit RuleTable(TableSpec spec);
+  explicit RuleTable(TableSpec schema);
 
-  const TableSpec& spec() const { return spec_; }
-  const ColumnSpec& column(int col) const { return spec_.columns[static_cast<std::size_t>(col)]; }
+  const TableSpec& schema() const { return schema_; }
+  const ColumnSpec& column(int col) const { return schema_.columns[static_cast<std::size_t>(col)]; }
 
   int column_count() const { return cols_; }        // C, hidden columns included
   int visible_column_count() const;                 // V
@@ -163,9 +163,9 @@ class RuleTable {
   // table, so entry 1107 asks first; No leaves the table unchanged.
   RowOpResult Ins_Row(int r, bool enable, common::Messenger& messenger,
                       const lang::LangTable& lang);
-  // Same, with the table's own enable flag (spec().enable_column).
+  // Same, with the table's own enable flag (schema().enable_column).
   RowOpResult Ins_Row(int r, common::Messenger& messenger, const lang::LangTable& lang) {
-    return Ins_Row(r, spec_.enable_column, messenger, lang);
+    return Ins_Row(r, schema_.enable_column, messenger, lang);
   }
 
   // Refills the buffer with cells 1..C-1 of row r and sets the row-copied flag.
@@ -190,7 +190,7 @@ class RuleTable {
                                    const std::function<int(std::string_view)>& text_width);
 
   // Loads row elements: the i-th element child of `parent` fills row i + 1,
-  // each column from the attribute named in its spec; absent attributes take
+  // each column from the attribute named in its schema; absent attributes take
   // the column's load default. Elements past row R are ignored; non-element
   // children (comments, text) are skipped. Returns the number of rows filled.
   int load_row_elements(pugi::xml_node parent);
@@ -206,7 +206,7 @@ class RuleTable {
   void reset_row(int row);
   int first_shown_field_column() const;
 
-  TableSpec spec_;
+  TableSpec schema_;
   int cols_ = 0;
   int rule_rows_ = 0;
   std::vector<std::string> cells_;  // row-major, (R + 1) * C

@@ -106,10 +106,10 @@ TEST(RuleTable, CreationResetLanguageAndHints) {
 }
 
 TEST(RuleTable, ListItemsAndPositionLists) {
-  TableSpec spec = small_spec();
-  spec.columns[3].kind = EditorKind::PositionList;
-  spec.columns[3].items = {"None"};
-  RuleTable t(spec);
+  TableSpec schema = small_spec();
+  schema.columns[3].kind = EditorKind::PositionList;
+  schema.columns[3].items = {"None"};
+  RuleTable t(schema);
   EXPECT_EQ(t.column_items(3), std::vector<std::string>{"None"});
   t.set_position_count(3, 3);
   EXPECT_EQ(t.column_items(3), (std::vector<std::string>{"None", "0", "1", "2"}));
@@ -334,9 +334,9 @@ TEST(RuleTable, RulesBeforeGap) {
 }
 
 TEST(RuleTable, LargeTableOperationsKeepOrder) {
-  TableSpec spec = small_spec();
-  spec.rule_rows = 2000;
-  RuleTable t(spec);
+  TableSpec schema = small_spec();
+  schema.rule_rows = 2000;
+  RuleTable t(schema);
   for (int r = 1; r <= 2000; ++r) t.set_cell(r, 2, "k" + std::to_string(r));
   RecordingMessenger m;
   m.answers = {Messenger::Answer::Yes};

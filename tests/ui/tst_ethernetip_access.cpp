@@ -433,11 +433,11 @@ class EtherNetIPAccessTest : public QObject {
   void copyAndPaste() {
     Fixture f;
     // Another table with another column count shares the program's buffer.
-    rules::TableSpec spec;
-    spec.rule_rows = 3;
-    spec.columns.resize(3);
-    spec.columns[0].kind = rules::EditorKind::RowNumber;
-    rules::RuleTable other(spec);
+    rules::TableSpec schema;
+    schema.rule_rows = 3;
+    schema.columns.resize(3);
+    schema.columns[0].kind = rules::EditorKind::RowNumber;
+    rules::RuleTable other(schema);
     other.set_cell(1, 1, "cob");
     other.set_cell(1, 2, "8");
 
@@ -610,23 +610,23 @@ class EtherNetIPAccessTest : public QObject {
     // A sibling product's table shown by the same model and grid.
     Harness h;
     h.start();
-    rules::TableSpec spec;
-    spec.rule_rows = 2000;
-    spec.enable_column = true;
-    spec.columns.resize(7);
-    spec.columns[0].kind = rules::EditorKind::RowNumber;
-    spec.columns[1].kind = rules::EditorKind::CheckBox;
-    spec.columns[2].kind = rules::EditorKind::FixedList;
-    spec.columns[2].items = {"Bool", "Int"};
-    spec.columns[3].kind = rules::EditorKind::PositionList;
-    spec.columns[3].items = {"None"};
-    spec.columns[4].kind = rules::EditorKind::EditableList;
-    spec.columns[4].items = {"Auto"};
-    spec.columns[5].kind = rules::EditorKind::Text;
-    spec.columns[5].max_length = 5;
-    spec.columns[6].hidden = true;
-    spec.columns[6].width = 40;
-    rules::RuleTable table(spec);
+    rules::TableSpec schema;
+    schema.rule_rows = 2000;
+    schema.enable_column = true;
+    schema.columns.resize(7);
+    schema.columns[0].kind = rules::EditorKind::RowNumber;
+    schema.columns[1].kind = rules::EditorKind::CheckBox;
+    schema.columns[2].kind = rules::EditorKind::FixedList;
+    schema.columns[2].items = {"Bool", "Int"};
+    schema.columns[3].kind = rules::EditorKind::PositionList;
+    schema.columns[3].items = {"None"};
+    schema.columns[4].kind = rules::EditorKind::EditableList;
+    schema.columns[4].items = {"Auto"};
+    schema.columns[5].kind = rules::EditorKind::Text;
+    schema.columns[5].max_length = 5;
+    schema.columns[6].hidden = true;
+    schema.columns[6].width = 40;
+    rules::RuleTable table(schema);
     table.set_position_count(3, 3);
     table.set_cell(7, 2, "Other");  // not an item of the fixed list
     ui::RuleTableModel model(table, h.state.Lang_Table);
