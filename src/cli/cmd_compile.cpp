@@ -4,7 +4,7 @@
 #include "cli/commands.h"
 #include "common/file_io.h"
 #include "image/bank_compiler.h"
-#include "image/bank_inspect.h"
+#include "image/bank_describe.h"
 #include "image/image_messages.h"
 #include "lang/lang_table.h"
 

@@ -1,4 +1,4 @@
-#include "image/bank_inspect.h"
+#include "image/bank_describe.h"
 
 #include <gtest/gtest.h>
 
