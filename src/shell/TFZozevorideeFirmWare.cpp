@@ -6,6 +6,7 @@
 #include "image/bank_compiler.h"
 #include "image/image_messages.h"
 #include "lang/file_messages.h"
+#include "options/soft_options.h"
 #include "options/version_check.h"
 #include "project/TFNew_Project.h"
 #include "project/TFOpenConf.h"
@@ -102,7 +103,7 @@ void TFZozevorideeFirmWare::lay_out() {
                         .arg(QString::fromLatin1(shell::kVendorHost)));
   L_Velmor->adjustSize();
   connect(L_Velmor, &QLabel::linkActivated, this, [this](const QString&) {
-    ctx_.open_url(std::string("http://") + shell::kVendorHost + "/HOME/default.asp?frompg=" + shell::kConfiguratorCode);
+    ctx_.open_url(options::vendor_home_url());
   });
 
   Shape1 = new QFrame(this);

@@ -43,14 +43,6 @@ bool same(const Texts& a, const Texts& b) {
          a.header_ot == b.header_ot && a.header_to == b.header_to;
 }
 
-struct ShowCounter : QObject {
-  int shows = 0;
-  bool eventFilter(QObject*, QEvent* e) override {
-    if (e->type() == QEvent::Show) ++shows;
-    return false;
-  }
-};
-
 }  // namespace
 
 class EdsChooserTest : public QObject {

@@ -144,15 +144,6 @@ QPoint cursor_of(ui::RuleTableView* v) {
   return {v->currentIndex().row() + 1, v->currentIndex().column()};  // (core row, column)
 }
 
-// Counts the times a widget is shown.
-struct ShowCounter : QObject {
-  int shows = 0;
-  bool eventFilter(QObject*, QEvent* e) override {
-    if (e->type() == QEvent::Show) ++shows;
-    return false;
-  }
-};
-
 }  // namespace
 
 class EtherNetIPAccessTest : public QObject {

@@ -80,6 +80,15 @@ inline void on_modal(std::function<void(QWidget*)> action) {
   timer->start();
 }
 
+// Counts the times a widget it filters is shown.
+struct ShowCounter : QObject {
+  int shows = 0;
+  bool eventFilter(QObject*, QEvent* e) override {
+    if (e->type() == QEvent::Show) ++shows;
+    return false;
+  }
+};
+
 inline void click(QObject* root, const char* name) { QTest::mouseClick(child<QPushButton>(root, name), Qt::LeftButton); }
 
 }  // namespace uitest
