@@ -10,7 +10,7 @@
 
 #include "common/messages.h"
 #include "shell/AppWindows.h"
-#include "shell/UiKit.h"
+#include "common/UiKit.h"
 
 namespace {
 

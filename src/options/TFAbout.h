@@ -2,7 +2,7 @@
 #include <QLabel>
 #include <QPushButton>
 
-#include "shell/CfDialog.h"
+#include "common/CfDialog.h"
 
 namespace ui {
 

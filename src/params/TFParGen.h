@@ -9,7 +9,7 @@
 
 #include "params/CollapsiblePanel.h"
 #include "params/param_set.h"
-#include "shell/CfDialog.h"
+#include "common/CfDialog.h"
 
 namespace ui {
 

@@ -2,7 +2,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 
-#include "shell/CfDialog.h"
+#include "common/CfDialog.h"
 
 namespace ui {
 

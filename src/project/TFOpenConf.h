@@ -3,7 +3,7 @@
 #include <QPushButton>
 #include <string>
 
-#include "shell/CfDialog.h"
+#include "common/CfDialog.h"
 
 namespace ui {
 

@@ -4,7 +4,7 @@
 #include <QColor>
 #include <algorithm>
 
-#include "shell/UiKit.h"
+#include "common/UiKit.h"
 
 namespace ui {
 

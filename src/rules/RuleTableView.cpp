@@ -8,7 +8,7 @@
 #include <QLineEdit>
 #include <QStyle>
 
-#include "shell/UiKit.h"
+#include "common/UiKit.h"
 
 namespace ui {
 

@@ -9,7 +9,7 @@
 #include "rules/RuleTableView.h"
 #include "rules/eds_decoder.h"
 #include "rules/ethernetip_rules.h"
-#include "shell/CfDialog.h"
+#include "common/CfDialog.h"
 
 namespace ui {
 

@@ -7,7 +7,7 @@
 #include "rules/RuleTableModel.h"
 #include "rules/RuleTableView.h"
 #include "rules/ethernetip_rules.h"
-#include "shell/CfDialog.h"
+#include "common/CfDialog.h"
 
 namespace ui {
 

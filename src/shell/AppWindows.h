@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "shell/AppContext.h"
+#include "common/AppContext.h"
 
 namespace ui {
 

@@ -9,8 +9,8 @@
 
 #include <functional>
 
-#include "shell/AppContext.h"
-#include "shell/UiKit.h"
+#include "common/AppContext.h"
+#include "common/UiKit.h"
 #include "shell/update_timer.h"
 
 namespace ui {

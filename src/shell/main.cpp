@@ -6,7 +6,7 @@
 #include "common/QtFileDialogs.h"
 #include "shell/AppWindows.h"
 #include "shell/TFZozevorideeFirmWare.h"
-#include "shell/UiKit.h"
+#include "common/UiKit.h"
 
 int main(int argc, char** argv) {
   QApplication app(argc, argv);

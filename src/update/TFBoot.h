@@ -7,7 +7,7 @@
 #include <array>
 #include <memory>
 
-#include "shell/CfDialog.h"
+#include "common/CfDialog.h"
 #include "update/send_ping.h"
 #include "update/serial_ports.h"
 #include "update/updater_launch.h"

@@ -11,7 +11,7 @@
 
 #include "common/file_dialogs.h"
 #include "common/messages.h"
-#include "shell/AppContext.h"
+#include "common/AppContext.h"
 #include "shell/AppWindows.h"
 #include "shell/TFZozevorideeFirmWare.h"
 #include "support/temp_dir.h"

@@ -1,4 +1,4 @@
-#include "shell/UiKit.h"
+#include "common/UiKit.h"
 
 #include <QAbstractButton>
 #include <QFont>

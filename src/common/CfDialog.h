@@ -4,8 +4,8 @@
 #include <tuple>
 #include <utility>
 
-#include "shell/AppContext.h"
-#include "shell/UiKit.h"
+#include "common/AppContext.h"
+#include "common/UiKit.h"
 
 namespace ui {
 

@@ -1,4 +1,4 @@
-#include "shell/CfDialog.h"
+#include "common/CfDialog.h"
 
 namespace ui {
 
