@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "cli/check_modules.h"
 #include "cli/commands.h"
 #include "common/file_io.h"
 #include "lang/lang_table.h"
@@ -47,6 +48,7 @@ int run_check(const std::vector<std::string>& args, std::ostream& out, std::ostr
       out << *message << "\n";
     }
   }
+  if (check_module_files(dir, texts, out)) failed = true;
   out.flush();
   return failed || !out.good() ? 1 : 0;
 }

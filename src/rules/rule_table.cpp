@@ -249,7 +249,9 @@ int RuleTable::load_row_elements(pugi::xml_node parent) {
     for (int c = 1; c < cols_; ++c) {
       const ColumnSpec& schema = column(c);
       if (schema.attribute.empty()) continue;
-      if (pugi::xml_attribute a = n.attribute(schema.attribute.c_str()))
+      if (schema.fixed_value)
+        cells[c] = *schema.fixed_value;
+      else if (pugi::xml_attribute a = n.attribute(schema.attribute.c_str()))
         cells[c] = a.value();
       else if (schema.load_default)
         cells[c] = *schema.load_default;
@@ -265,8 +267,9 @@ void RuleTable::append_row_elements(pugi::xml_node parent, int rows) const {
     const std::string* cells = row_ptr(r);
     for (int c = 1; c < cols_; ++c) {
       const ColumnSpec& schema = column(c);
-      if (!schema.attribute.empty())
-        e.append_attribute(schema.attribute.c_str()).set_value(cells[c].c_str());
+      if (schema.attribute.empty()) continue;
+      const std::string& value = schema.fixed_value ? *schema.fixed_value : cells[c];
+      e.append_attribute(schema.attribute.c_str()).set_value(value.c_str());
     }
   }
 }

@@ -42,6 +42,10 @@ struct ColumnSpec {
   // the value the reset gave the cell.
   std::optional<std::string> load_default;
   int max_length = 0;  // most characters the editor accepts; 0 = no limit
+  // A value the column always holds in the file: every loaded row gets it
+  // whatever the file says, and every saved row carries it (a hidden column
+  // the product no longer uses).
+  std::optional<std::string> fixed_value;
 };
 
 // A table as created by its dialog.
