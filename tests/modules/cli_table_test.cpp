@@ -1,0 +1,204 @@
+// cf40710-cli table export|import and check, through real child processes.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "module_test_support.h"
+#include "modules/can_rules.h"
+#include "modules/knx_rules.h"
+#include "modules/module_registry.h"
+#include "support/temp_dir.h"
+
+using namespace module_test;
+using modules::ModuleRules;
+using testing_support::read_bytes;
+using testing_support::run_capture;
+using testing_support::TempDir;
+using testing_support::write_bytes;
+
+namespace {
+
+const std::string kCli = CF_CLI_PATH;
+
+std::string q(const std::filesystem::path& p) { return "'" + p.string() + "'"; }
+
+struct CliRun {
+  int status;
+  std::string out, err;
+};
+
+CliRun cli(const std::string& args, const TempDir& scratch) {
+  CliRun r;
+  const auto err_file = scratch / "stderr.txt";
+  r.status = run_capture(kCli + " " + args + " 2>" + q(err_file), r.out);
+  r.err = read_bytes(err_file);
+  return r;
+}
+
+// Valid rules per module and table, with texts that CSV must quote.
+std::vector<Cells> rules_for(const std::string& module, int table) {
+  const std::string awkward = "a,b \"quoted\" \xC3\xA9 <&> line\nbreak";
+  if (module == "can-receive")
+    return {{"Y", "100", "2.0A (11 bits)", "2", "0", "0", "1", "None", "", "", "", "", "", "", awkward},
+            {"N", "x", "", "", "", "", "", "", "", "", "", "", "", "", ""},
+            {"y", "0x1FFFFFFF", "2.0B (29 bits)", "8", "10", "1", "2", "3", "4", "5", "6", "7", "8", " m "}};
+  if (module == "can-transmit")
+    return {{"Y", "100", "2.0A (11 bits)", "2", "Y", "N", "Y", "0", "1", "2", "", "", "", "", "", "", awkward},
+            {"N", " 7", "", "", "", "N", "", "", "", "", "", "", "", "", "", "", ""}};
+  if (module == "snmp" && table == 0)
+    return {{"Y", "Public", "Int", "N", "N", "Y", "10", "0", "0", "16", "ra", "10.0.0.1", "None", awkward},
+            {"Y", "Private", "String", "Y", "N", "N", "", "1437", "0", "16", "rb", "1.2.3.4", "Float", ""}};
+  if (module == "snmp")
+    return {{"Y", "Public", "Int", "5", "3", "8", "wa", "None", awkward},
+            {"N", "P", "", "", "", "", "", "", ""}};
+  return {{"Y", "1.1.20", "1/2/3", "Write", "Normal", "None", "N", "N", "N", "Y", "N", "", "0", "No", "2", awkward},
+          {"y", "0.0.0", "x", "", "Low", "", "", "", "N", "", "N", "", "", "", "", ""},
+          {"Y", "1.1.21", "1/2047", "Read", "System", "Swap16", "Y", "N", "N", "N", "Y", "100", "1559", "0", "8", ""}};
+}
+
+// Writes a module file as OK does, with the given tables filled (others empty).
+void write_module(const modules::ModuleDesc& d, const std::filesystem::path& dir,
+                  const std::vector<int>& filled) {
+  ModuleRules m(d);
+  m.reset_and_prepare(dir);
+  for (int t : filled) {
+    const auto rows = rules_for(d.cli_name, t);
+    for (std::size_t r = 0; r < rows.size(); ++r) fill(m, t, static_cast<int>(r) + 1, rows[r]);
+  }
+  ASSERT_FALSE(m.Controllo_dati()) << d.cli_name;
+  ASSERT_TRUE(m.save(dir).ok);
+}
+
+TEST(CliTable, ExportThenImportReproducesEveryModuleFile) {
+  for (const modules::ModuleDesc* d : modules::module_table()) {
+    for (int t = 0; t < static_cast<int>(d->tables.size()); ++t) {
+      SCOPED_TRACE(d->cli_name + " " + d->table_name(t));
+      TempDir full, partial;
+      std::vector<int> all;
+      for (int i = 0; i < static_cast<int>(d->tables.size()); ++i) all.push_back(i);
+      write_module(*d, full.path(), all);
+      std::vector<int> others;
+      for (int i : all)
+        if (i != t) others.push_back(i);
+      write_module(*d, partial.path(), others);
+
+      const std::string table = " --table " + d->table_name(t);
+      const CliRun exp = cli("table export " + q(full.path()) + " " + d->cli_name + table, full);
+      ASSERT_EQ(exp.status, 0) << exp.err;
+      EXPECT_NE(exp.out.find("\r\n"), std::string::npos);
+      const auto csv = full / "rules.csv";
+      write_bytes(csv, exp.out);
+      const CliRun imp = cli("table import " + q(partial.path()) + " " + d->cli_name + table + " " + q(csv), full);
+      ASSERT_EQ(imp.status, 0) << imp.out << imp.err;
+      EXPECT_EQ(imp.out, "");
+      EXPECT_EQ(read_bytes(partial / d->file), read_bytes(full / d->file));
+    }
+  }
+}
+
+TEST(CliTable, ExportOfAMissingFileIsTheHeaderAlone) {
+  TempDir dir;
+  const CliRun r = cli("table export " + q(dir.path()) + " knx", dir);
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.out,
+            "Enable,Source_Address,Destination_Address,APCI,Priority,Format,Extended,ReTest,"
+            "On_Command,On_Change,On_Timer,Poll_Time,Position,Bit_Mode,Length,Mnemonic\r\n");
+  const CliRun named = cli("table export " + q(dir.path()) + " can-transmit --table Transmit_Frames", dir);
+  EXPECT_EQ(named.status, 0);
+  EXPECT_EQ(named.out.substr(0, 40), "Enable,COBID,CAN_Type,Dim,OnChange,OnCMD");
+}
+
+TEST(CliTable, RefusalsAndTheirExitStatus) {
+  TempDir dir;
+  write_module(modules::can_receive_module(), dir.path(), {0});
+  const std::string before = read_bytes(dir / "CAN_Rec_Frames.xml");
+  const auto csv = dir / "in.csv";
+  const std::string header =
+      "Enable,COBID,CAN_Type,Dim,TimeOut,Byte1,Byte2,Byte3,Byte4,Byte5,Byte6,Byte7,Byte8,Mnemonic\r\n";
+  const std::string import = "table import " + q(dir.path()) + " can-receive " + q(csv);
+
+  CliRun r = cli("table export " + q(dir.path()) + " bacnet", dir);
+  EXPECT_EQ(r.status, 2);
+  EXPECT_EQ(r.err.rfind("unknown module bacnet", 0), 0u) << r.err;
+
+  r = cli("table export " + q(dir.path()) + " snmp", dir);
+  EXPECT_EQ(r.status, 2);
+  EXPECT_NE(r.err.find("SNMP_Trap_Read SNMP_Trap_Write"), std::string::npos) << r.err;
+
+  r = cli("table export " + q(dir.path()) + " snmp --table SNMP_Trap", dir);
+  EXPECT_EQ(r.status, 2);
+
+  // The dialog's validation: message on standard output, nothing written.
+  write_bytes(csv, header + "Y,2048,2.0A (11 bits),1,0,,,,,,,,,\r\n");
+  r = cli(import, dir);
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.out, "Error row 1!! CobID must be between 0 and 2047\n");
+  EXPECT_EQ(read_bytes(dir / "CAN_Rec_Frames.xml"), before);
+
+  const std::vector<std::string> bad = {
+      "Enable,COBID\r\nY,1\r\n",
+      header + "Y,1,2.0A (11 bits)\r\n",
+      header + "Y,,2.0A (11 bits),1,0,,,,,,,,,\r\n",
+      header + "Y,1,2.0A (11 bits),1,0,,,,,,,,,\x07\r\n",
+      header + "Y,\"1,2.0A (11 bits),1,0,,,,,,,,,\r\n",
+  };
+  for (const std::string& text : bad) {
+    write_bytes(csv, text);
+    r = cli(import, dir);
+    EXPECT_EQ(r.status, 2) << text;
+    EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+    EXPECT_EQ(read_bytes(dir / "CAN_Rec_Frames.xml"), before);
+  }
+
+  r = cli("table import " + q(dir.path()) + " can-receive " + q(dir / "none.csv"), dir);
+  EXPECT_EQ(r.status, 2);
+  EXPECT_NE(r.err.find("no such file"), std::string::npos);
+
+  // Byte-order mark and LF line ends are accepted.
+  write_bytes(csv, "\xEF\xBB\xBF" + header.substr(0, header.size() - 2) + "\nY,5,2.0A (11 bits),1,0,,,,,,,,,\n");
+  r = cli(import, dir);
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_NE(read_bytes(dir / "CAN_Rec_Frames.xml").find("COBID=\"5\""), std::string::npos);
+
+  // A module file that is not well-formed: refused both ways, left as it is.
+  write_bytes(dir / "CAN_Rec_Frames.xml", "<Receive_Frames>");
+  r = cli(import, dir);
+  EXPECT_EQ(r.status, 3);
+  EXPECT_EQ(read_bytes(dir / "CAN_Rec_Frames.xml"), "<Receive_Frames>");
+  r = cli("table export " + q(dir.path()) + " can-receive", dir);
+  EXPECT_EQ(r.status, 3);
+  EXPECT_EQ(r.out, "");
+}
+
+TEST(CliCheck, ModuleFilesFollowTheTwoProjectFilesInModuleOrder) {
+  TempDir dir;
+  std::string out;
+  write_module(modules::knx_module(), dir.path(), {0});
+  write_module(modules::can_receive_module(), dir.path(), {0});
+  EXPECT_EQ(run_capture(kCli + " check " + q(dir.path()), out), 0);
+  EXPECT_EQ(out, "");
+
+  write_bytes(dir / "KNX_SetAccess.xml",
+              "<BACnet_to_KNX><KNX_in_Write><row Enable=\"Y\" Source_Address=\"16.1.1\"/></KNX_in_Write></BACnet_to_KNX>");
+  write_bytes(dir / "CAN_Rec_Frames.xml", "<Receive_Frames><row COBID=\"3\" Dim=\"9\"/></Receive_Frames>");
+  write_bytes(dir / "SNMP_Trap.xml", "<SNMP_Trap><oops></SNMP_Trap>");
+  EXPECT_EQ(run_capture(kCli + " check " + q(dir.path()), out), 1);
+  const std::vector<std::string> lines = [&] {
+    std::vector<std::string> v;
+    std::size_t start = 0, end;
+    while ((end = out.find('\n', start)) != std::string::npos) {
+      v.push_back(out.substr(start, end - start));
+      start = end + 1;
+    }
+    return v;
+  }();
+  ASSERT_EQ(lines.size(), 3u) << out;
+  EXPECT_EQ(lines[0], "CAN_Rec_Frames.xml: Error row 1!! Dimension must be between 1 and 8");
+  EXPECT_EQ(lines[1].rfind("SNMP_Trap.xml: " + lang_en().text(1109), 0), 0u) << lines[1];
+  EXPECT_EQ(lines[2], "KNX_SetAccess.xml: Error row 1!! [KNX in Write] Source Address must be a valid KNX Address (Ex. 1.1.20)");
+}
+
+}  // namespace
