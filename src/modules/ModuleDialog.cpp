@@ -27,30 +27,8 @@ ModuleDialog::ModuleDialog(AppContext& ctx, const modules::ModuleDesc& desc, QWi
   resize(desc.client_width, desc.client_height);
   setMinimumSize(600, 250);
   setSizeGripEnabled(true);
-  if (rules_.table_count() > 1) {
-    PageControl1 = new QTabWidget(this);
-    PageControl1->setObjectName("PageControl1");
-  }
   for (int t = 0; t < rules_.table_count(); ++t) {
-    const modules::TableDesc& td = desc.tables[static_cast<std::size_t>(t)];
     auto* model = new RuleTableModel(rules_.table(t), ctx_.state.Lang_Table, this);
-    QWidget* page = nullptr;
-    if (PageControl1) {
-      page = new QWidget(PageControl1);
-      page->setObjectName(QString::fromStdString(td.page_name));
-      PageControl1->addTab(page, QString());
-    }
-    auto* grid = new RuleTableView(page ? page : static_cast<QWidget*>(this));
-    grid->setObjectName(QString::fromStdString(td.object_name));
-    if (page) {
-      auto* layout = new QVBoxLayout(page);
-      layout->setContentsMargins(2, 2, 2, 2);
-      layout->addWidget(grid);
-    }
-    grid->set_rule_model(model);
-    grid->set_enter_walk([this] { return ctx_.state.Conf_Settings.enable_jump_field_tables; });
-    grid->set_auto_size([this] { return ctx_.state.Conf_Settings.Double_Click_Auto_Size; });
-    grid->set_number_click_selects_row(desc.select_row_on_n_click);
     if (desc.renumber_on_check)
       connect(model, &RuleTableModel::check_box_toggled, this, [this, t](int, int col) {
         if (col != 1 || renumbering_) return;
@@ -60,8 +38,6 @@ ModuleDialog::ModuleDialog(AppContext& ctx, const modules::ModuleDesc& desc, QWi
         renumbering_ = false;
       });
     models_.push_back(model);
-    grids_.push_back(grid);
-    page_widgets_.push_back(page);
   }
   Btn_DelRow = make_button(this, "Btn_DelRow");
   Btn_InsRow = make_button(this, "Btn_InsRow");
@@ -78,6 +54,51 @@ ModuleDialog::ModuleDialog(AppContext& ctx, const modules::ModuleDesc& desc, QWi
   Set_Lang();
 }
 
+void ModuleDialog::build_grids() {
+  if (grids_built_) return;
+  grids_built_ = true;
+  const modules::ModuleDesc& desc = rules_.desc();
+  if (rules_.table_count() > 1) {
+    PageControl1 = new QTabWidget(this);
+    PageControl1->setObjectName("PageControl1");
+  }
+  for (int t = 0; t < rules_.table_count(); ++t) {
+    const modules::TableDesc& td = desc.tables[static_cast<std::size_t>(t)];
+    QWidget* page = nullptr;
+    if (PageControl1) {
+      page = new QWidget(PageControl1);
+      page->setObjectName(QString::fromStdString(td.page_name));
+      PageControl1->addTab(page, tr_entry(td.page_caption_entry));
+    }
+    auto* grid = new RuleTableView(page ? page : static_cast<QWidget*>(this));
+    grid->setObjectName(QString::fromStdString(td.object_name));
+    if (page) {
+      auto* layout = new QVBoxLayout(page);
+      layout->setContentsMargins(2, 2, 2, 2);
+      layout->addWidget(grid);
+    }
+    grid->set_rule_model(models_[static_cast<std::size_t>(t)]);
+    grid->set_enter_walk([this] { return ctx_.state.Conf_Settings.enable_jump_field_tables; });
+    grid->set_auto_size([this] { return ctx_.state.Conf_Settings.Double_Click_Auto_Size; });
+    grid->set_number_click_selects_row(desc.select_row_on_n_click);
+    grid->setAccessibleName(PageControl1 ? tr_entry(td.page_caption_entry)
+                                         : tr_entry(desc.description_entry).trimmed());
+    grids_.push_back(grid);
+    page_widgets_.push_back(page);
+  }
+  lay_out();
+}
+
+RuleTableView* ModuleDialog::grid(int t) {
+  build_grids();
+  return grids_[static_cast<std::size_t>(t)];
+}
+
+QTabWidget* ModuleDialog::pages() {
+  build_grids();
+  return PageControl1;
+}
+
 void ModuleDialog::Set_Lang() {
   const modules::ModuleDesc& d = rules_.desc();
   setWindowTitle(tr_entry(d.caption_entry));
@@ -88,17 +109,22 @@ void ModuleDialog::Set_Lang() {
     set_hint(buttons[i], tr_entry(d.button_hint_entries[i]));
   }
   for (int t = 0; t < rules_.table_count(); ++t) {
-    if (PageControl1)
-      PageControl1->setTabText(t, tr_entry(d.tables[static_cast<std::size_t>(t)].page_caption_entry));
     rules_.table(t).apply_language(lang());
     models_[static_cast<std::size_t>(t)]->refresh();
+    if (!grids_built_) continue;
+    const int page_caption = d.tables[static_cast<std::size_t>(t)].page_caption_entry;
+    if (PageControl1) PageControl1->setTabText(t, tr_entry(page_caption));
     grids_[static_cast<std::size_t>(t)]->setAccessibleName(
-        PageControl1 ? tr_entry(d.tables[static_cast<std::size_t>(t)].page_caption_entry)
-                     : tr_entry(d.description_entry).trimmed());
+        PageControl1 ? tr_entry(page_caption) : tr_entry(d.description_entry).trimmed());
   }
 }
 
 void ModuleDialog::resizeEvent(QResizeEvent* event) {
+  lay_out();
+  CfDialog::resizeEvent(event);
+}
+
+void ModuleDialog::lay_out() {
   const int w = width(), h = height();
   constexpr int kButtonW = 100, kGap = 6, kButtonH = 28;
   QPushButton* row_buttons[] = {Btn_DelRow, Btn_InsRow, Btn_CopyRow, Btn_PasteRow};
@@ -108,14 +134,12 @@ void ModuleDialog::resizeEvent(QResizeEvent* event) {
     x += kButtonW + kGap;
   }
   const QRect area(16, 60, w - 32, h - 60 - 42);
-  if (PageControl1) {
+  if (PageControl1)
     PageControl1->setGeometry(area);
-  } else {
+  else if (!grids_.empty())
     grids_[0]->setGeometry(area);
-  }
   Btn_OK->setGeometry(w - 16 - 2 * kButtonW - kGap, h - 36, kButtonW, kButtonH);
   Btn_Cancel->setGeometry(w - 16 - kButtonW, h - 36, kButtonW, kButtonH);
-  CfDialog::resizeEvent(event);
 }
 
 int ModuleDialog::active_table() const {
@@ -133,6 +157,7 @@ bool ModuleDialog::FormShow() {
     show_error(kMsgProjectNotValid);
     return false;
   }
+  build_grids();
   const common::XmlLoad load = rules_.FormShow(project_dir());
   for (std::size_t t = 0; t < models_.size(); ++t) {
     models_[t]->refresh();
@@ -159,7 +184,7 @@ void ModuleDialog::commit_editors() {
 void ModuleDialog::table_changed(int t) {
   models_[static_cast<std::size_t>(t)]->refresh();
   const rules::RuleTable& table = rules_.table(t);
-  grids_[static_cast<std::size_t>(t)]->go_to(table.current_row(), table.current_col());
+  grid(t)->go_to(table.current_row(), table.current_col());
 }
 
 void ModuleDialog::Btn_OKClick() {

@@ -27,9 +27,11 @@ class ModuleDialog : public CfDialog {
 
   modules::ModuleRules& rules() { return rules_; }
   int table_count() const { return rules_.table_count(); }
-  RuleTableView* grid(int t) const { return grids_[static_cast<std::size_t>(t)]; }
+  // The grids and the page control are built at the first opening (or the
+  // first call of these), so that creating every dialog at start-up stays cheap.
+  RuleTableView* grid(int t);
   RuleTableModel* grid_model(int t) const { return models_[static_cast<std::size_t>(t)]; }
-  QTabWidget* pages() const { return PageControl1; }
+  QTabWidget* pages();
   // The table of the active page.
   int active_table() const;
 
@@ -48,6 +50,8 @@ class ModuleDialog : public CfDialog {
   std::filesystem::path project_dir() const { return ctx_.state.Active_Project_Dir; }
   void table_changed(int t);
   void commit_editors();
+  void build_grids();
+  void lay_out();
 
   modules::ModuleRules rules_;
   std::vector<RuleTableModel*> models_;
@@ -61,6 +65,7 @@ class ModuleDialog : public CfDialog {
   QPushButton* Btn_CopyRow = nullptr;
   QPushButton* Btn_PasteRow = nullptr;
   bool renumbering_ = false;
+  bool grids_built_ = false;
 };
 
 // CAN frames the converter receives.
