@@ -44,6 +44,12 @@ class ModuleDialog : public CfDialog {
 
  protected:
   void resizeEvent(QResizeEvent* event) override;
+  // Hooks for a module's own behaviour: the user typed or picked a cell's
+  // text; the user double-clicked a rule cell (after the frame's handling).
+  virtual void cell_edited(int table, int row, int col) { (void)table, (void)row, (void)col; }
+  virtual void cell_double_clicked(int table, int row, int col) {
+    (void)table, (void)row, (void)col;
+  }
 
  private:
   const lang::LangTable& lang() const { return ctx_.state.Lang_Table; }

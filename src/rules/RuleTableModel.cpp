@@ -118,6 +118,7 @@ bool RuleTableModel::setData(const QModelIndex& index, const QVariant& value, in
     return false;
   }
   emit dataChanged(index, index);
+  emit cell_edited(row, col);
   return true;
 }
 
