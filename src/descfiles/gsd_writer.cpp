@@ -144,6 +144,13 @@ Outcome write_gsd_file(const std::filesystem::path& project_dir, const std::file
   out.path = path;
   GsdInputs in;
   if (!read_gsd_inputs(project_dir, in, out)) return out;
+  if (gsd_module_count(in.input_length) + gsd_module_count(in.output_length) > kMaxGsdModules) {
+    out.status = Outcome::Status::BadRule;
+    out.entry = kEntryGsdTooManyModules;
+    out.detail = "PROFINET_NB_OUT " + std::to_string(in.input_length) + ", PROFINET_NB_IN " +
+                 std::to_string(in.output_length);
+    return out;
+  }
   write_lines(path, gsd_lines(in), Charset::Windows1252, out);
   return out;
 }

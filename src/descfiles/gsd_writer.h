@@ -12,6 +12,11 @@ struct GsdInputs {
   int output_length = 0;  // PROFINET_NB_IN: bytes the slave receives
 };
 
+// A module's number is written as one byte, so a file holds at most 255
+// modules; longer data is refused with this entry, followed by the lengths.
+inline constexpr int kMaxGsdModules = 255;
+inline constexpr int kEntryGsdTooManyModules = 1142;
+
 // ceil(length / 64), 0 for a length of 0 or less.
 int gsd_module_count(int length);
 

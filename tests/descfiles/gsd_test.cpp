@@ -68,6 +68,30 @@ TEST(Gsd, MissingElementsGiveNoModules) {
   EXPECT_NE(text.find("\r\n\r\n\r\n\r\nSlotDefinition\r\nEndSlotDefinition\r\n"), std::string::npos);
 }
 
+TEST(Gsd, RefusesMoreModulesThanItCanNumber) {
+  struct Case {
+    const char* nb_out;
+    const char* nb_in;
+    bool written;
+  } cases[] = {{"16320", "0", true},    // 255 modules
+               {"16321", "0", false},   // 256
+               {"8192", "8129", false},  // 128 + 128
+               {"2147483647", "0", false}};
+  for (const auto& c : cases) {
+    Project p;
+    p.put("ParGen.xml", par_gen(c.nb_out, c.nb_in));
+    const auto f = p.out("d.gsd");
+    const descfiles::Outcome o = descfiles::write_gsd_file(p.dir, f);
+    EXPECT_EQ(o.ok(), c.written) << c.nb_out;
+    EXPECT_EQ(std::filesystem::exists(f), c.written) << c.nb_out;
+    if (c.written) continue;
+    const lang::LangTable texts;
+    EXPECT_EQ(descfiles::outcome_message(o, texts),
+              "Error! The GSD file was not written: the data lengths need more than 255 modules: PROFINET_NB_OUT " +
+                  std::string(c.nb_out) + ", PROFINET_NB_IN " + c.nb_in);
+  }
+}
+
 TEST(Gsd, TargetNameRule) {
   struct Case {
     const char* chosen;
