@@ -17,13 +17,14 @@ std::string outcome_message(const Outcome& o, const lang::LangTable& texts) {
 
 bool load_project_file(const std::filesystem::path& path, pugi::xml_document& doc, Outcome& out) {
   common::XmlLoad l = common::load_xml_file(path, doc);
-  if (l.status == common::XmlLoad::Status::Malformed || l.status == common::XmlLoad::Status::Unreadable) {
+  // Anything but a readable document or a missing file is reported.
+  if (!l.ok() && !l.missing()) {
     out.status = Outcome::Status::NotXml;
     out.load = l;
     doc.reset();
     return false;
   }
-  if (!l.ok()) doc.reset();
+  if (l.missing()) doc.reset();
   return true;
 }
 

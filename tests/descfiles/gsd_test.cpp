@@ -92,6 +92,18 @@ TEST(Gsd, RefusesMoreModulesThanItCanNumber) {
   }
 }
 
+TEST(Gsd, UnreadableParameterFileIsReported) {
+  Project p;
+  std::filesystem::create_directories(p.dir / "ParGen.xml");
+  const auto f = p.out("d.gsd");
+  const descfiles::Outcome o = descfiles::write_gsd_file(p.dir, f);
+  EXPECT_EQ(o.status, descfiles::Outcome::Status::NotXml);
+  const lang::LangTable texts;
+  EXPECT_EQ(descfiles::outcome_message(o, texts),
+            "Error! The file is not a valid XML document: " + (p.dir / "ParGen.xml").string() + ": it is a directory");
+  EXPECT_FALSE(std::filesystem::exists(f));
+}
+
 TEST(Gsd, TargetNameRule) {
   struct Case {
     const char* chosen;
