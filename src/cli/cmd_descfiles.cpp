@@ -28,8 +28,8 @@ struct Parsed {
 };
 
 // Positional arguments and --force; other options are taken by the caller first.
-bool parse(std::vector<std::string> args, std::size_t positional, const std::string& usage, std::ostream& err,
-           Parsed& p, int& status) {
+bool parse(std::vector<std::string> args, std::size_t positional, const std::string& usage,
+           std::ostream& err, Parsed& p, int& status) {
   p.force = take_flag(args, "--force");
   bool bad = args.size() != positional;
   for (const auto& a : args)
@@ -75,7 +75,8 @@ int run_gsdml(const std::vector<std::string>& in, std::ostream& out, std::ostrea
   std::vector<std::string> args = in;
   std::string user, dir;
   bool has_user = false, has_dir = false;
-  if (!take_option(args, "--user-part", user, has_user) || !take_option(args, "--out-dir", dir, has_dir)) {
+  if (!take_option(args, "--user-part", user, has_user) ||
+      !take_option(args, "--out-dir", dir, has_dir)) {
     err << "Usage: cf40710-cli " << kGsdmlUsage << "\n";
     return 2;
   }
@@ -88,7 +89,8 @@ int run_gsdml(const std::vector<std::string>& in, std::ostream& out, std::ostrea
     return 1;
   }
   const fs::path target =
-      out_dir / descfiles::compose_gsdml_name(user, descfiles::gsdml_fixed_part2(descfiles::stamp_time()));
+      out_dir /
+      descfiles::compose_gsdml_name(user, descfiles::gsdml_fixed_part2(descfiles::stamp_time()));
   if (!target_free(target, p.force, err)) return 1;
   return finish(descfiles::write_gsdml_file(p.project_dir, target), out, err);
 }
@@ -124,7 +126,8 @@ int run_ede(const std::vector<std::string>& args, std::ostream& out, std::ostrea
   if (dir.filename().empty()) dir = dir.parent_path();
   const fs::path target = descfiles::ede_target_name(p.out);
   if (!target_free(target, p.force, err)) return 1;
-  return finish(descfiles::write_ede_file(p.project_dir, dir.filename().string(), target), out, err);
+  return finish(descfiles::write_ede_file(p.project_dir, dir.filename().string(), target), out,
+                err);
 }
 
 int run_eds(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
@@ -137,36 +140,48 @@ int run_eds(const std::vector<std::string>& args, std::ostream& out, std::ostrea
 }
 
 const char* const kReplace =
-    " An existing file is replaced only with --force; without it the command fails with exit status 1. "
-    "A project file that is not well-formed XML, or a file that cannot be written, fails with exit status 1 "
+    " An existing file is replaced only with --force; without it the command fails with exit "
+    "status 1. "
+    "A project file that is not well-formed XML, or a file that cannot be written, fails with exit "
+    "status 1 "
     "and writes nothing. The date and time come from SOURCE_DATE_EPOCH when it is set.";
 
-const Registrar kGsdml({"gsdml", kGsdmlUsage,
-                        std::string("Writes the PROFINET GSDML file of PROJECT_DIR (ParGen.xml and "
-                                    "EtherNetIP_Master_Rules.xml) into DIR (default PROJECT_DIR) under the "
-                                    "composed name GSDML-V2.31-Velmor-GW40810[_TEXT]-YYYYMMDD.xml and prints "
-                                    "its path.") + kReplace,
-                        run_gsdml, 60});
-const Registrar kGsd({"gsd", kGsdUsage,
-                      std::string("Writes the PROFIBUS GSD file of PROJECT_DIR/ParGen.xml to OUT (\".gsd\" "
-                                  "appended unless OUT ends in it) and prints its path. Without ParGen.xml it "
-                                  "fails with exit status 1.") + kReplace,
-                      run_gsd, 61});
-const Registrar kMib({"mib", kMibUsage,
-                      std::string("Writes the SNMP MIB of PROJECT_DIR/SNMP_Trap.xml to OUT (\".mib\" added when "
-                                  "OUT has no extension) and prints its path. A rule whose description cannot "
-                                  "name an object fails with exit status 1.") + kReplace,
-                      run_mib, 62});
-const Registrar kEde({"ede", kEdeUsage,
-                      std::string("Writes the BACnet EDE file of PROJECT_DIR (ParGen.xml and "
-                                  "BACnet_Slave_SetAccess.xml) to OUT (\".csv\" appended unless OUT ends in it) "
-                                  "and prints its path; the project name is the name of PROJECT_DIR.") + kReplace,
-                      run_ede, 63});
-const Registrar kEds({"canopen-eds", kEdsUsage,
-                      std::string("Writes the CANopen EDS of PROJECT_DIR (PDO_CANopen.xml and "
-                                  "SDO_Server_CANopen.xml) to OUT (\".eds\" added when OUT has no extension) and "
-                                  "prints its path.") + kReplace,
-                      run_eds, 64});
+const Registrar kGsdml(
+    {"gsdml", kGsdmlUsage,
+     std::string("Writes the PROFINET GSDML file of PROJECT_DIR (ParGen.xml and "
+                 "EtherNetIP_Master_Rules.xml) into DIR (default PROJECT_DIR) under the "
+                 "composed name GSDML-V2.31-Velmor-GW40810[_TEXT]-YYYYMMDD.xml and prints "
+                 "its path.") +
+         kReplace,
+     run_gsdml, 60});
+const Registrar kGsd(
+    {"gsd", kGsdUsage,
+     std::string("Writes the PROFIBUS GSD file of PROJECT_DIR/ParGen.xml to OUT (\".gsd\" "
+                 "appended unless OUT ends in it) and prints its path. Without ParGen.xml it "
+                 "fails with exit status 1.") +
+         kReplace,
+     run_gsd, 61});
+const Registrar kMib(
+    {"mib", kMibUsage,
+     std::string("Writes the SNMP MIB of PROJECT_DIR/SNMP_Trap.xml to OUT (\".mib\" added when "
+                 "OUT has no extension) and prints its path. A rule whose description cannot "
+                 "name an object fails with exit status 1.") +
+         kReplace,
+     run_mib, 62});
+const Registrar kEde(
+    {"ede", kEdeUsage,
+     std::string("Writes the BACnet EDE file of PROJECT_DIR (ParGen.xml and "
+                 "BACnet_Slave_SetAccess.xml) to OUT (\".csv\" appended unless OUT ends in it) "
+                 "and prints its path; the project name is the name of PROJECT_DIR.") +
+         kReplace,
+     run_ede, 63});
+const Registrar kEds(
+    {"canopen-eds", kEdsUsage,
+     std::string("Writes the CANopen EDS of PROJECT_DIR (PDO_CANopen.xml and "
+                 "SDO_Server_CANopen.xml) to OUT (\".eds\" added when OUT has no extension) and "
+                 "prints its path.") +
+         kReplace,
+     run_eds, 64});
 
 }  // namespace
 

@@ -21,7 +21,8 @@ class TFProfinetFileName : public CfDialog {
 
  private:
   void Btn_OKClick();
-  QLabel *L_Select = nullptr, *L_Fix1_Caption = nullptr, *L_User_Caption = nullptr, *L_Fix2_Caption = nullptr;
+  QLabel *L_Select = nullptr, *L_Fix1_Caption = nullptr, *L_User_Caption = nullptr,
+         *L_Fix2_Caption = nullptr;
   QLabel *L_XML_Fix1 = nullptr, *L_XML_Fix2 = nullptr;
   QLineEdit* E_XML_User = nullptr;
   QPushButton* Btn_OK = nullptr;

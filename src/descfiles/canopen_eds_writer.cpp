@@ -16,33 +16,38 @@ constexpr std::size_t kMaxPdos = 30;
 // A PDO's data object holds one sub-entry per byte; a sub-index has 8 bits.
 constexpr int kMaxDimension = 255;
 
-const char* const kReceiveNames[kMaxPdos] = {"b",  "c",  "d",  "e",  "f",  "g",  "h",  "j",  "k",  "i",
-                                             "aa", "ab", "ac", "ad", "ae", "af", "ag", "ah", "ai", "al",
-                                             "am", "an", "ao", "ap", "aq", "ar", "as", "at", "au", "av"};
-const char* const kTransmitNames[kMaxPdos] = {"l",  "m",  "n",  "o",  "p",  "q",  "r",  "s",  "t",  "u",
-                                              "ca", "cb", "cc", "cd", "ce", "cf", "cg", "ch", "ci", "cl",
-                                              "cm", "cn", "co", "cp", "cq", "cr", "cs", "ct", "cu", "cv"};
+const char* const kReceiveNames[kMaxPdos] = {
+    "b",  "c",  "d",  "e",  "f",  "g",  "h",  "j",  "k",  "i",  "aa", "ab", "ac", "ad", "ae",
+    "af", "ag", "ah", "ai", "al", "am", "an", "ao", "ap", "aq", "ar", "as", "at", "au", "av"};
+const char* const kTransmitNames[kMaxPdos] = {
+    "l",  "m",  "n",  "o",  "p",  "q",  "r",  "s",  "t",  "u",  "ca", "cb", "cc", "cd", "ce",
+    "cf", "cg", "ch", "ci", "cl", "cm", "cn", "co", "cp", "cq", "cr", "cs", "ct", "cu", "cv"};
 
 void read_pdos(pugi::xml_node root, const char* section, std::vector<CanopenPdo>& list) {
-  for (pugi::xml_node r = common::child_element(root, section).first_child(); r && list.size() < kMaxPdos;
-       r = r.next_sibling()) {
+  for (pugi::xml_node r = common::child_element(root, section).first_child();
+       r && list.size() < kMaxPdos; r = r.next_sibling()) {
     if (r.type() != pugi::node_element) continue;
     CanopenPdo p;
     p.cob_id = static_cast<std::uint32_t>(common::to_int_def(r.attribute("COB-ID").value(), 0));
-    p.dimension = std::clamp(common::to_int_def(r.attribute("Dimension").value(), 8), 0, kMaxDimension);
+    p.dimension =
+        std::clamp(common::to_int_def(r.attribute("Dimension").value(), 8), 0, kMaxDimension);
     list.push_back(p);
   }
 }
 
-void read_sdos(pugi::xml_node root, const char* section, bool readonly, std::vector<SDO_Index>& list) {
-  for (pugi::xml_node r = common::child_element(root, section).first_child(); r; r = r.next_sibling()) {
+void read_sdos(pugi::xml_node root, const char* section, bool readonly,
+               std::vector<SDO_Index>& list) {
+  for (pugi::xml_node r = common::child_element(root, section).first_child(); r;
+       r = r.next_sibling()) {
     if (r.type() != pugi::node_element) continue;
-    const auto index = static_cast<std::uint16_t>(common::to_int_def(r.attribute("Index").value(), 0));
+    const auto index =
+        static_cast<std::uint16_t>(common::to_int_def(r.attribute("Index").value(), 0));
     SDO_Sub_Type sub;
     sub.Sub = static_cast<std::uint8_t>(common::to_int_def(r.attribute("SubIndex").value(), 0));
     sub.Quantity = common::to_int_def(r.attribute("NByte").value(), 0);
     sub.Readonly = readonly;
-    auto it = std::find_if(list.begin(), list.end(), [&](const SDO_Index& s) { return s.Index == index; });
+    auto it = std::find_if(list.begin(), list.end(),
+                           [&](const SDO_Index& s) { return s.Index == index; });
     if (it == list.end())
       list.push_back({index, {sub}});
     else
@@ -67,8 +72,9 @@ class Eds {
   }
   // A variable: name, object type 0x07, data type, access, default (when
   // given), PDO mapping; then an empty line unless `follow` is false.
-  void var(const std::string& head, const std::string& name, const char* data_type, const char* access,
-           const std::string& default_value, const char* mapping = "0", bool follow = true) {
+  void var(const std::string& head, const std::string& name, const char* data_type,
+           const char* access, const std::string& default_value, const char* mapping = "0",
+           bool follow = true) {
     line("[" + head + "]");
     line("ParameterName=" + name);
     line("ObjectType=0x07");
@@ -83,7 +89,8 @@ class Eds {
 
 }  // namespace
 
-bool read_canopen_inputs(const std::filesystem::path& project_dir, CanopenInputs& in, Outcome& out) {
+bool read_canopen_inputs(const std::filesystem::path& project_dir, CanopenInputs& in,
+                         Outcome& out) {
   in = CanopenInputs{};
   const project::ProjectFiles files = project::make_files(project_dir);
   pugi::xml_document doc;
@@ -115,35 +122,52 @@ std::vector<std::string> canopen_eds_lines(const CanopenInputs& in, const std::t
   const std::string time = eds_time(now), date = eds_date(now), maker = kMakerName;
   Eds e;
   for (const std::string& s :
-       {std::string("[FileInfo]"), std::string("FileName=EtherNetIPMaster_CANopen.eds"), std::string("FileVersion=1"),
-        std::string("FileRevision=0"), std::string("EDSVersion=4.0"),
+       {std::string("[FileInfo]"), std::string("FileName=EtherNetIPMaster_CANopen.eds"),
+        std::string("FileVersion=1"), std::string("FileRevision=0"), std::string("EDSVersion=4.0"),
         std::string("Description=EtherNet/IP Master / CANopen - Converter"), "CreationTime=" + time,
-        "CreationDate=" + date, "CreatedBy=" + maker, "ModificationTime=" + time, "ModificationDate=" + date,
-        "ModifiedBy=" + maker, std::string()})
+        "CreationDate=" + date, "CreatedBy=" + maker, "ModificationTime=" + time,
+        "ModificationDate=" + date, "ModifiedBy=" + maker, std::string()})
     e.line(s);
-  for (const std::string& s :
-       {std::string("[DeviceInfo]"), std::string("VendorName=") + kVendorName, std::string("VendorNumber=0x00"),
-        std::string("ProductName=EtherNet/IP Master / CANopen - Converter"), std::string("ProductNumber=780"),
-        std::string("RevisionNumber=0x0"), std::string("OrderCode=RI40780"), std::string("BaudRate_10=1"),
-        std::string("BaudRate_20=1"), std::string("BaudRate_50=1"), std::string("BaudRate_125=1"),
-        std::string("BaudRate_250=1"), std::string("BaudRate_500=1"), std::string("BaudRate_800=0"),
-        std::string("BaudRate_1000=1"), std::string("DynamicChannelsSupported=0"), std::string("GroupMessaging=0"),
-        std::string("LSS_Supported=0"), std::string("Granularity=0"), std::string("SimpleBootUpSlave=1"),
-        std::string("SimpleBootUpMaster=0"), "NrOfRXPDO=" + std::to_string(R), "NrOfTXPDO=" + std::to_string(T),
-        std::string()})
+  for (const std::string& s : {std::string("[DeviceInfo]"),
+                               std::string("VendorName=") + kVendorName,
+                               std::string("VendorNumber=0x00"),
+                               std::string("ProductName=EtherNet/IP Master / CANopen - Converter"),
+                               std::string("ProductNumber=780"),
+                               std::string("RevisionNumber=0x0"),
+                               std::string("OrderCode=RI40780"),
+                               std::string("BaudRate_10=1"),
+                               std::string("BaudRate_20=1"),
+                               std::string("BaudRate_50=1"),
+                               std::string("BaudRate_125=1"),
+                               std::string("BaudRate_250=1"),
+                               std::string("BaudRate_500=1"),
+                               std::string("BaudRate_800=0"),
+                               std::string("BaudRate_1000=1"),
+                               std::string("DynamicChannelsSupported=0"),
+                               std::string("GroupMessaging=0"),
+                               std::string("LSS_Supported=0"),
+                               std::string("Granularity=0"),
+                               std::string("SimpleBootUpSlave=1"),
+                               std::string("SimpleBootUpMaster=0"),
+                               "NrOfRXPDO=" + std::to_string(R),
+                               "NrOfTXPDO=" + std::to_string(T),
+                               std::string()})
     e.line(s);
   for (const char* s : {"[Comments]", "Lines=0", "", "[DummyUsage]"}) e.line(s);
   for (int i = 1; i <= 7; ++i) e.line("Dummy000" + std::to_string(i) + "=0");
   e.blank();
-  for (const char* s : {"[MandatoryObjects]", "SupportedObjects=3", "1=0x1000", "2=0x1001", "3=0x1018", ""})
+  for (const char* s :
+       {"[MandatoryObjects]", "SupportedObjects=3", "1=0x1000", "2=0x1001", "3=0x1018", ""})
     e.line(s);
   e.line("[OptionalObjects]");
   e.line("SupportedObjects=" + std::to_string(3 * R + 3 * T + 8));
-  for (const char* s : {"1=0x1005", "2=0x1006", "3=0x1008", "4=0x1014", "5=0x1016", "6=0x1017", "7=0x1029", "8=0x1280"})
+  for (const char* s : {"1=0x1005", "2=0x1006", "3=0x1008", "4=0x1014", "5=0x1016", "6=0x1017",
+                        "7=0x1029", "8=0x1280"})
     e.line(s);
   int n = 9;
   auto list = [&](unsigned base, int count) {
-    for (int k = 0; k < count; ++k) e.line(std::to_string(n++) + "=0x" + hex4(base + static_cast<unsigned>(k)));
+    for (int k = 0; k < count; ++k)
+      e.line(std::to_string(n++) + "=0x" + hex4(base + static_cast<unsigned>(k)));
   };
   list(0x1400, R);
   list(0x1600, R);
@@ -154,7 +178,8 @@ std::vector<std::string> canopen_eds_lines(const CanopenInputs& in, const std::t
   e.blank();
   e.line("[ManufacturerObjects]");
   e.line("SupportedObjects=" + std::to_string(in.sdos.size()));
-  for (std::size_t i = 0; i < in.sdos.size(); ++i) e.line(std::to_string(i + 1) + "=0x" + hex4(in.sdos[i].Index));
+  for (std::size_t i = 0; i < in.sdos.size(); ++i)
+    e.line(std::to_string(i + 1) + "=0x" + hex4(in.sdos[i].Index));
   e.blank();
 
   e.var("1000", "Device Type", "0x0007", "const", "0x000101A4");
@@ -193,27 +218,30 @@ std::vector<std::string> canopen_eds_lines(const CanopenInputs& in, const std::t
       e.var(h + "sub3", "Inhibit Time", "0x0006", "rw", "0x0");
     }
   };
-  auto mapping = [&](unsigned base, unsigned object, const std::vector<CanopenPdo>& pdos, const std::string& name,
-                     bool numbered) {
+  auto mapping = [&](unsigned base, unsigned object, const std::vector<CanopenPdo>& pdos,
+                     const std::string& name, bool numbered) {
     for (std::size_t x = 0; x < pdos.size(); ++x) {
       const std::string h = hex4(base + static_cast<unsigned>(x));
       const int d = pdos[x].dimension;
       e.record(h, d + 1, numbered ? name + std::to_string(x + 1) : name, "0x09");
       e.var(h + "sub0", "Number of Entries", "0x0005", "ro", "0x" + hex2(static_cast<unsigned>(d)));
       for (int j = 1; j <= d; ++j)
-        e.var(h + "sub" + std::to_string(j), "Mapping Entry " + std::to_string(j), "0x0007", "ro",
-              "0x" + hex4(object + static_cast<unsigned>(x)) + hex2(static_cast<unsigned>(j)) + "08");
+        e.var(
+            h + "sub" + std::to_string(j), "Mapping Entry " + std::to_string(j), "0x0007", "ro",
+            "0x" + hex4(object + static_cast<unsigned>(x)) + hex2(static_cast<unsigned>(j)) + "08");
     }
   };
-  auto data = [&](unsigned base, const std::vector<CanopenPdo>& pdos, const char* name, const char* const* names,
-                  const char* sub0_access, const char* entry_access) {
+  auto data = [&](unsigned base, const std::vector<CanopenPdo>& pdos, const char* name,
+                  const char* const* names, const char* sub0_access, const char* entry_access) {
     for (std::size_t x = 0; x < pdos.size(); ++x) {
       const std::string h = hex4(base + static_cast<unsigned>(x));
       const int d = pdos[x].dimension;
       e.record(h, d + 1, name + std::to_string(x + 1), "0x08");
-      e.var(h + "sub0", "Number of Entries", "0x0005", sub0_access, "0x" + hex2(static_cast<unsigned>(d)));
+      e.var(h + "sub0", "Number of Entries", "0x0005", sub0_access,
+            "0x" + hex2(static_cast<unsigned>(d)));
       for (int j = 1; j <= d; ++j)
-        e.var(h + "sub" + std::to_string(j), names[x] + std::to_string(j), "0x0005", entry_access, "0x00", "1");
+        e.var(h + "sub" + std::to_string(j), names[x] + std::to_string(j), "0x0005", entry_access,
+              "0x00", "1");
     }
   };
   communication(0x1400, in.receive, "Receive PDO Communication Parameter ");
@@ -247,13 +275,16 @@ std::vector<std::string> canopen_eds_lines(const CanopenInputs& in, const std::t
       e.line("ParameterName=Application Variable");
       e.line("ObjectType=0x7");
       if (sub.Quantity == 1) {
-        for (const char* s1 : {"DataType=0x0005", "LowLimit=0x00", "HighLimit=0xFF", "DefaultValue=0x00"}) e.line(s1);
+        for (const char* s1 :
+             {"DataType=0x0005", "LowLimit=0x00", "HighLimit=0xFF", "DefaultValue=0x00"})
+          e.line(s1);
       } else if (sub.Quantity == 2) {
-        for (const char* s2 : {"DataType=0x0006", "LowLimit=0x0000", "HighLimit=0xFFFF", "DefaultValue=0x0000"})
+        for (const char* s2 :
+             {"DataType=0x0006", "LowLimit=0x0000", "HighLimit=0xFFFF", "DefaultValue=0x0000"})
           e.line(s2);
       } else {
-        for (const char* s4 :
-             {"DataType=0x0007", "LowLimit=0x00000000", "HighLimit=0xFFFFFFFF", "DefaultValue=0x00000000"})
+        for (const char* s4 : {"DataType=0x0007", "LowLimit=0x00000000", "HighLimit=0xFFFFFFFF",
+                               "DefaultValue=0x00000000"})
           e.line(s4);
       }
       e.line(sub.Readonly ? "AccessType=ro" : "AccessType=rw");
@@ -265,9 +296,12 @@ std::vector<std::string> canopen_eds_lines(const CanopenInputs& in, const std::t
   return std::move(e.l);
 }
 
-std::string eds_target_name(const std::string& chosen) { return with_default_extension(chosen, "eds"); }
+std::string eds_target_name(const std::string& chosen) {
+  return with_default_extension(chosen, "eds");
+}
 
-Outcome write_canopen_eds_file(const std::filesystem::path& project_dir, const std::filesystem::path& path) {
+Outcome write_canopen_eds_file(const std::filesystem::path& project_dir,
+                               const std::filesystem::path& path) {
   Outcome out;
   out.path = path;
   CanopenInputs in;

@@ -46,6 +46,7 @@ std::vector<std::string> canopen_eds_lines(const CanopenInputs& in, const std::t
 std::string eds_target_name(const std::string& chosen);
 
 // Write_EDS_File.
-Outcome write_canopen_eds_file(const std::filesystem::path& project_dir, const std::filesystem::path& path);
+Outcome write_canopen_eds_file(const std::filesystem::path& project_dir,
+                               const std::filesystem::path& path);
 
 }  // namespace descfiles

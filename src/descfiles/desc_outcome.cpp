@@ -7,10 +7,14 @@ namespace descfiles {
 
 std::string outcome_message(const Outcome& o, const lang::LangTable& texts) {
   switch (o.status) {
-    case Outcome::Status::Written: return {};
-    case Outcome::Status::NotXml: return lang::file_error_text(o.load, texts);
-    case Outcome::Status::BadRule: return texts.text(o.entry) + o.detail;
-    case Outcome::Status::WriteFailed: return lang::write_error_text(o.write, texts);
+    case Outcome::Status::Written:
+      return {};
+    case Outcome::Status::NotXml:
+      return lang::file_error_text(o.load, texts);
+    case Outcome::Status::BadRule:
+      return texts.text(o.entry) + o.detail;
+    case Outcome::Status::WriteFailed:
+      return lang::write_error_text(o.write, texts);
   }
   return {};
 }
@@ -28,8 +32,8 @@ bool load_project_file(const std::filesystem::path& path, pugi::xml_document& do
   return true;
 }
 
-void write_lines(const std::filesystem::path& path, const std::vector<std::string>& lines, Charset charset,
-                 Outcome& out) {
+void write_lines(const std::filesystem::path& path, const std::vector<std::string>& lines,
+                 Charset charset, Outcome& out) {
   out.path = path;
   out.write = write_text_file(path, lines, charset);
   if (!out.write.ok) {

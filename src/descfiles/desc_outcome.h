@@ -36,7 +36,7 @@ std::string outcome_message(const Outcome& outcome, const lang::LangTable& texts
 bool load_project_file(const std::filesystem::path& path, pugi::xml_document& doc, Outcome& out);
 
 // Writes the lines and records the result in `out`.
-void write_lines(const std::filesystem::path& path, const std::vector<std::string>& lines, Charset charset,
-                 Outcome& out);
+void write_lines(const std::filesystem::path& path, const std::vector<std::string>& lines,
+                 Charset charset, Outcome& out);
 
 }  // namespace descfiles

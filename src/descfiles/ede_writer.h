@@ -10,7 +10,8 @@ namespace descfiles {
 
 // One exported BACnet object: the seven fields of an EDE line.
 struct TBACnet_EDE_Obj {
-  std::string Keyname, DevObjInstance, ObjectName, ObjectType, ObjectInstance, Description, UnitCode;
+  std::string Keyname, DevObjInstance, ObjectName, ObjectType, ObjectInstance, Description,
+      UnitCode;
 };
 
 struct EdeInputs {
@@ -30,7 +31,8 @@ std::string ede_target_name(const std::string& chosen);
 // that is not well-formed.
 bool read_ede_inputs(const std::filesystem::path& project_dir, EdeInputs& in, Outcome& out);
 
-std::vector<std::string> ede_lines(const EdeInputs& in, const std::string& project_name, const std::tm& now);
+std::vector<std::string> ede_lines(const EdeInputs& in, const std::string& project_name,
+                                   const std::tm& now);
 
 // Create_EDE_File.
 Outcome write_ede_file(const std::filesystem::path& project_dir, const std::string& project_name,

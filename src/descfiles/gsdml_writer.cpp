@@ -10,7 +10,8 @@
 namespace descfiles {
 
 std::string gsdml_fixed_part2(const std::tm& day) {
-  return "-" + std::to_string(day.tm_year + 1900) + dec2(day.tm_mon + 1) + dec2(day.tm_mday) + ".xml";
+  return "-" + std::to_string(day.tm_year + 1900) + dec2(day.tm_mon + 1) + dec2(day.tm_mday) +
+         ".xml";
 }
 
 std::string compose_gsdml_name(const std::string& user_part, const std::string& fixed_part2) {
@@ -27,8 +28,8 @@ bool read_gsdml_inputs(const std::filesystem::path& project_dir, GsdmlInputs& in
   if (!load_project_file(files.ParGen, doc, out)) return false;
   common::read_text_child(common::first_top_node(doc), "PROFINET_NAME_STA", in.station_name);
   if (!load_project_file(files.EtherNetIP_Master_Rules, doc, out)) return false;
-  for (pugi::xml_node row = common::first_top_node(doc).first_child(); row && in.modules.size() < 10;
-       row = row.next_sibling()) {
+  for (pugi::xml_node row = common::first_top_node(doc).first_child();
+       row && in.modules.size() < 10; row = row.next_sibling()) {
     if (row.type() != pugi::node_element) continue;
     in.modules.push_back({common::to_int_def(row.attribute("Num_Input").value(), 0),
                           common::to_int_def(row.attribute("Num_Output").value(), 0)});
@@ -41,7 +42,9 @@ namespace {
 
 class Lines {
  public:
-  void add(int depth, const std::string& text) { lines_.push_back(std::string(static_cast<std::size_t>(depth), '\t') + text); }
+  void add(int depth, const std::string& text) {
+    lines_.push_back(std::string(static_cast<std::size_t>(depth), '\t') + text);
+  }
   std::vector<std::string> take() { return std::move(lines_); }
 
  private:
@@ -59,10 +62,11 @@ std::vector<std::string> gsdml_lines(const GsdmlInputs& in) {
   Lines l;
   l.add(0, "<?xml version=\"1.0\" encoding=\"iso-8859-1\"?>");
   l.add(0, "<!-- A fieldbus integration example. -->");
-  l.add(0, "<ISO15745Profile xmlns=\"http://www.profibus.com/GSDML/2003/11/DeviceProfile\" "
-           "xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\" "
-           "xsi:schemaLocation=\"http://www.profibus.com/GSDML/2003/11/DeviceProfile "
-           "..\\xsd\\GSDML-DeviceProfile-v2.31.xsd\">");
+  l.add(0,
+        "<ISO15745Profile xmlns=\"http://www.profibus.com/GSDML/2003/11/DeviceProfile\" "
+        "xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\" "
+        "xsi:schemaLocation=\"http://www.profibus.com/GSDML/2003/11/DeviceProfile "
+        "..\\xsd\\GSDML-DeviceProfile-v2.31.xsd\">");
   l.add(1, "<ProfileHeader>");
   l.add(2, "<ProfileIdentification>PROFINET Device Profile</ProfileIdentification>");
   l.add(2, "<ProfileRevision>1.00</ProfileRevision>");
@@ -76,7 +80,8 @@ std::vector<std::string> gsdml_lines(const GsdmlInputs& in) {
   l.add(2, "</ISO15745Reference>");
   l.add(1, "</ProfileHeader>");
   l.add(1, "<ProfileBody>");
-  l.add(2, "<DeviceIdentity VendorID=\"" + hex4(kProfinetVendorId) + "\" DeviceID=\"" + hex4(kProfinetDeviceId) + "\">");
+  l.add(2, "<DeviceIdentity VendorID=\"" + hex4(kProfinetVendorId) + "\" DeviceID=\"" +
+               hex4(kProfinetDeviceId) + "\">");
   l.add(3, "<InfoText TextId=\"IDT_INFO_Device\"/>");
   l.add(3, "<VendorName Value=\"" + vendor + "\"/>");
   l.add(2, "</DeviceIdentity>");
@@ -85,12 +90,17 @@ std::vector<std::string> gsdml_lines(const GsdmlInputs& in) {
   l.add(2, "</DeviceFunction>");
   l.add(2, "<ApplicationProcess>");
   l.add(3, "<DeviceAccessPointList>");
-  l.add(4, "<DeviceAccessPointItem PNIO_Version=\"V2.3\" RequiredSchemaVersion=\"V2.25\" ID=\"IDD_1\" "
-           "PhysicalSlots=\"0..127\" ModuleIdentNumber=\"0x00000001\" MinDeviceInterval=\"64\" "
-           "ImplementationType=\"" + station + "\" DNS_CompatibleName=\"" + station + "\" FixedInSlots=\"0\" "
-           "ObjectUUID_LocalIndex=\"1\" MultipleWriteSupported=\"true\" MaxSupportedRecordSize=\"8192\" "
-           "ParameterizationSpeedupSupported=\"true\" PowerOnToCommReady=\"350\" DeviceAccessSupported=\"true\" "
-           "CheckDeviceID_Allowed=\"false\" NameOfStationNotTransferable=\"true\">");
+  l.add(4,
+        "<DeviceAccessPointItem PNIO_Version=\"V2.3\" RequiredSchemaVersion=\"V2.25\" ID=\"IDD_1\" "
+        "PhysicalSlots=\"0..127\" ModuleIdentNumber=\"0x00000001\" MinDeviceInterval=\"64\" "
+        "ImplementationType=\"" +
+            station + "\" DNS_CompatibleName=\"" + station +
+            "\" FixedInSlots=\"0\" "
+            "ObjectUUID_LocalIndex=\"1\" MultipleWriteSupported=\"true\" "
+            "MaxSupportedRecordSize=\"8192\" "
+            "ParameterizationSpeedupSupported=\"true\" PowerOnToCommReady=\"350\" "
+            "DeviceAccessSupported=\"true\" "
+            "CheckDeviceID_Allowed=\"false\" NameOfStationNotTransferable=\"true\">");
   l.add(5, "<ModuleInfo>");
   l.add(6, "<Name TextId=\"IDT_NAME_DAP1\"/>");
   l.add(6, "<InfoText TextId=\"IDT_INFO_DAP1\"/>");
@@ -103,7 +113,8 @@ std::vector<std::string> gsdml_lines(const GsdmlInputs& in) {
   l.add(6, "<SubslotItem SubslotNumber=\"32769\" TextId=\"IDT_SUBSLOT_Port1\"/>");
   l.add(6, "<SubslotItem SubslotNumber=\"32770\" TextId=\"IDT_SUBSLOT_Port2\"/>");
   l.add(5, "</SubslotList>");
-  l.add(5, "<IOConfigData MaxInputLength=\"1440\" MaxOutputLength=\"1440\" MaxDataLength=\"2880\"/>");
+  l.add(5,
+        "<IOConfigData MaxInputLength=\"1440\" MaxOutputLength=\"1440\" MaxDataLength=\"2880\"/>");
   l.add(5, "<UseableModules>");
   for (int i = 1; i <= n; ++i)
     l.add(6, "<ModuleItemRef ModuleItemTarget=\"IDM_" + std::to_string(i) + "\" FixedInSlots=\"" +
@@ -119,19 +130,28 @@ std::vector<std::string> gsdml_lines(const GsdmlInputs& in) {
   l.add(6, "</VirtualSubmoduleItem>");
   l.add(5, "</VirtualSubmoduleList>");
   l.add(5, "<SystemDefinedSubmoduleList>");
-  l.add(6, "<InterfaceSubmoduleItem ID=\"IDS_I\" SubmoduleIdentNumber=\"0x00000001\" SubslotNumber=\"32768\" "
-           "TextId=\"IDT_NAME_IS\" SupportedRT_Classes=\"RT_CLASS_1\" SupportedProtocols=\"SNMP;LLDP\" "
-           "SupportedMibs=\"MIB2\">");
+  l.add(
+      6,
+      "<InterfaceSubmoduleItem ID=\"IDS_I\" SubmoduleIdentNumber=\"0x00000001\" "
+      "SubslotNumber=\"32768\" "
+      "TextId=\"IDT_NAME_IS\" SupportedRT_Classes=\"RT_CLASS_1\" SupportedProtocols=\"SNMP;LLDP\" "
+      "SupportedMibs=\"MIB2\">");
   l.add(7, "<ApplicationRelations>");
   l.add(8, "<TimingProperties SendClock=\"32\" ReductionRatio=\"1 2 4 8 16 32 64 128 256 512\"/>");
   l.add(7, "</ApplicationRelations>");
   l.add(6, "</InterfaceSubmoduleItem>");
-  l.add(6, "<PortSubmoduleItem ID=\"IDS_P1\" SubmoduleIdentNumber=\"0x00000002\" SubslotNumber=\"32769\" "
-           "TextId=\"IDT_NAME_PS1\" MaxPortRxDelay=\"350\" MaxPortTxDelay=\"160\"/>");
-  l.add(6, "<PortSubmoduleItem ID=\"IDS_P2\" SubmoduleIdentNumber=\"0x00000002\" SubslotNumber=\"32770\" "
-           "TextId=\"IDT_NAME_PS2\" MaxPortRxDelay=\"350\" MaxPortTxDelay=\"160\"/>");
+  l.add(6,
+        "<PortSubmoduleItem ID=\"IDS_P1\" SubmoduleIdentNumber=\"0x00000002\" "
+        "SubslotNumber=\"32769\" "
+        "TextId=\"IDT_NAME_PS1\" MaxPortRxDelay=\"350\" MaxPortTxDelay=\"160\"/>");
+  l.add(6,
+        "<PortSubmoduleItem ID=\"IDS_P2\" SubmoduleIdentNumber=\"0x00000002\" "
+        "SubslotNumber=\"32770\" "
+        "TextId=\"IDT_NAME_PS2\" MaxPortRxDelay=\"350\" MaxPortTxDelay=\"160\"/>");
   l.add(5, "</SystemDefinedSubmoduleList>");
-  l.add(5, "<!-- This element tells the engineering tool that the DAP supports fieldbus integration (slot clusters). -->");
+  l.add(5,
+        "<!-- This element tells the engineering tool that the DAP supports fieldbus integration "
+        "(slot clusters). -->");
   l.add(5, "<!-- FieldbusIntegrationSlots MaxSupported=\"127\" Range=\"100..9999\"/-->");
   l.add(4, "</DeviceAccessPointItem>");
   l.add(3, "</DeviceAccessPointList>");
@@ -168,9 +188,11 @@ std::vector<std::string> gsdml_lines(const GsdmlInputs& in) {
     l.add(8, "<ParameterRecordDataItem Index=\"128\" Length=\"2\">");
     l.add(9, "<Name TextId=\"" + m + "_IDT_REF_channel\"/>");
     l.add(9, "<Const ByteOffset=\"0\" Data=\"0x00,0x00\"/>");
-    l.add(9, "<Ref TextId=\"IDT_REF_reaction_to_cpu_stop\" Visible=\"true\" DataType=\"BitArea\" ByteOffset=\"0\" "
-             "BitOffset=\"0\" BitLength=\"2\" DefaultValue=\"2\" AllowedValues=\"0..2\" "
-             "ValueItemTarget=\"IDV_reaction_to_cpu_stop\" ID=\"IDT_REF_reaction_to_cpu_stop\"/>");
+    l.add(9,
+          "<Ref TextId=\"IDT_REF_reaction_to_cpu_stop\" Visible=\"true\" DataType=\"BitArea\" "
+          "ByteOffset=\"0\" "
+          "BitOffset=\"0\" BitLength=\"2\" DefaultValue=\"2\" AllowedValues=\"0..2\" "
+          "ValueItemTarget=\"IDV_reaction_to_cpu_stop\" ID=\"IDT_REF_reaction_to_cpu_stop\"/>");
     l.add(9, "<MenuList>");
     l.add(10, "<MenuItem ID=\"" + m + "_IDT_REF_channel\">");
     l.add(11, "<Name TextId=\"" + m + "_IDT_REF_channel\"/>");
@@ -265,7 +287,8 @@ std::vector<std::string> gsdml_lines(const GsdmlInputs& in) {
   return l.take();
 }
 
-Outcome write_gsdml_file(const std::filesystem::path& project_dir, const std::filesystem::path& path) {
+Outcome write_gsdml_file(const std::filesystem::path& project_dir,
+                         const std::filesystem::path& path) {
   Outcome out;
   out.path = path;
   GsdmlInputs in;

@@ -34,6 +34,7 @@ bool read_gsdml_inputs(const std::filesystem::path& project_dir, GsdmlInputs& in
 std::vector<std::string> gsdml_lines(const GsdmlInputs& in);
 
 // Write_GSDML_File: reads the inputs and writes the file to `path`.
-Outcome write_gsdml_file(const std::filesystem::path& project_dir, const std::filesystem::path& path);
+Outcome write_gsdml_file(const std::filesystem::path& project_dir,
+                         const std::filesystem::path& path);
 
 }  // namespace descfiles

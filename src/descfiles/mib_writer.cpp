@@ -15,12 +15,14 @@ constexpr std::size_t kMaxRules = 256;
 
 void read_section(pugi::xml_node root, const char* name, std::vector<MibObject>& list) {
   int row = 0;
-  for (pugi::xml_node r = common::child_element(root, name).first_child(); r; r = r.next_sibling()) {
+  for (pugi::xml_node r = common::child_element(root, name).first_child(); r;
+       r = r.next_sibling()) {
     if (r.type() != pugi::node_element) continue;
     ++row;
     if (common::upper_ascii(r.attribute("Enable").value()) != "Y") continue;
     if (list.size() >= kMaxRules) break;
-    list.push_back({r.attribute("Description").value(), common::upper_ascii(r.attribute("Type").value()) == "INT", row});
+    list.push_back({r.attribute("Description").value(),
+                    common::upper_ascii(r.attribute("Type").value()) == "INT", row});
   }
 }
 
@@ -48,9 +50,10 @@ bool read_mib_inputs(const std::filesystem::path& project_dir, MibInputs& in, Ou
 }
 
 bool check_mib_names(const MibInputs& in, Outcome& out) {
-  std::set<std::string> names = {"identity", "velmor", "gateway", "application", "data", "hellostring",
-                                 "countin", "countout", "bufferin", "bufferinval", "bufferout", "bufferoutval",
-                                 "traps", "trapsval", "enterprises"};
+  std::set<std::string> names = {"identity", "velmor",      "gateway",    "application",
+                                 "data",     "hellostring", "countin",    "countout",
+                                 "bufferin", "bufferinval", "bufferout",  "bufferoutval",
+                                 "traps",    "trapsval",    "enterprises"};
   for (int b = 1; b <= 8; ++b) {
     names.insert("bufferinblk" + std::to_string(b));
     names.insert("bufferoutblk" + std::to_string(b));
@@ -65,11 +68,12 @@ bool check_mib_names(const MibInputs& in, Outcome& out) {
   auto fail = [&](int entry, const char* table, const MibObject& o) {
     out.status = Outcome::Status::BadRule;
     out.entry = entry;
-    out.detail = std::string(table) + " row " + std::to_string(o.row) + ": \"" + o.description + "\"";
+    out.detail =
+        std::string(table) + " row " + std::to_string(o.row) + ": \"" + o.description + "\"";
     return false;
   };
-  const std::pair<const char*, const std::vector<MibObject>*> tables[] = {{"[SNMP Read]", &in.read},
-                                                                         {"[SNMP Write]", &in.write}};
+  const std::pair<const char*, const std::vector<MibObject>*> tables[] = {
+      {"[SNMP Read]", &in.read}, {"[SNMP Write]", &in.write}};
   for (const auto& [table, list] : tables)
     for (const MibObject& o : *list) {
       if (o.description.empty()) continue;
@@ -80,57 +84,59 @@ bool check_mib_names(const MibInputs& in, Outcome& out) {
 }
 
 std::vector<std::string> mib_lines(const MibInputs& in) {
-  std::vector<std::string> l = {"GATEWAY DEFINITIONS ::= BEGIN",
-                                "IMPORTS",
-                                "       MODULE-IDENTITY,OBJECT-TYPE,NOTIFICATION-TYPE",
-                                "         FROM SNMPv2-SMI",
-                                "         DisplayString, TimeStamp",
-                                "         FROM SNMPv2-TC",
-                                "         enterprises",
-                                "         FROM RFC1155-SMI;",
-                                "",
-                                "identity MODULE-IDENTITY",
-                                "    LAST-UPDATED \"201701310000Z\"",
-                                std::string("    ORGANIZATION \"") + kMakerWebName + "\"",
-                                "    CONTACT-INFO",
-                                std::string("            \"") + kMakerAddress1,
-                                std::string("             ") + kMakerAddress2,
-                                std::string("             ") + kMakerAddress3,
-                                std::string("             e-mail: ") + kMakerEmail + "\"",
-                                "    DESCRIPTION",
-                                "            \"MIB objects for agent module \"",
-                                "    REVISION     \"201701310000Z\"",
-                                "    DESCRIPTION",
-                                "            \"Corrected notification \"",
-                                "    REVISION     \"200202060000Z\"",
-                                "    DESCRIPTION",
-                                "            \"First draft\"",
-                                "    ::= { velmor 2 }",
-                                "velmor          OBJECT IDENTIFIER ::= { enterprises " +
-                                    std::to_string(kPrivateEnterpriseNumber) + " }",
-                                "gateway OBJECT IDENTIFIER::= { velmor 1 }",
-                                "application OBJECT IDENTIFIER::= { gateway 1 }",
-                                "data OBJECT IDENTIFIER::= { application 1 }",
-                                "hellostring OBJECT-TYPE SYNTAX OCTET STRING MAX-ACCESS read-only  STATUS current  "
-                                "DESCRIPTION \"\" ::= { data 1}",
-                                "countin  OBJECT-TYPE SYNTAX INTEGER       MAX-ACCESS read-only  STATUS current  "
-                                "DESCRIPTION \"\" ::= { data 2}",
-                                "countout  OBJECT-TYPE SYNTAX INTEGER       MAX-ACCESS read-write STATUS current  "
-                                "DESCRIPTION \"\" ::= { data 3}"};
-  auto buffer = [&](const char* name, const char* access, int data_arc, const std::vector<MibObject>& list,
-                    const char* fallback) {
+  std::vector<std::string> l = {
+      "GATEWAY DEFINITIONS ::= BEGIN",
+      "IMPORTS",
+      "       MODULE-IDENTITY,OBJECT-TYPE,NOTIFICATION-TYPE",
+      "         FROM SNMPv2-SMI",
+      "         DisplayString, TimeStamp",
+      "         FROM SNMPv2-TC",
+      "         enterprises",
+      "         FROM RFC1155-SMI;",
+      "",
+      "identity MODULE-IDENTITY",
+      "    LAST-UPDATED \"201701310000Z\"",
+      std::string("    ORGANIZATION \"") + kMakerWebName + "\"",
+      "    CONTACT-INFO",
+      std::string("            \"") + kMakerAddress1,
+      std::string("             ") + kMakerAddress2,
+      std::string("             ") + kMakerAddress3,
+      std::string("             e-mail: ") + kMakerEmail + "\"",
+      "    DESCRIPTION",
+      "            \"MIB objects for agent module \"",
+      "    REVISION     \"201701310000Z\"",
+      "    DESCRIPTION",
+      "            \"Corrected notification \"",
+      "    REVISION     \"200202060000Z\"",
+      "    DESCRIPTION",
+      "            \"First draft\"",
+      "    ::= { velmor 2 }",
+      "velmor          OBJECT IDENTIFIER ::= { enterprises " +
+          std::to_string(kPrivateEnterpriseNumber) + " }",
+      "gateway OBJECT IDENTIFIER::= { velmor 1 }",
+      "application OBJECT IDENTIFIER::= { gateway 1 }",
+      "data OBJECT IDENTIFIER::= { application 1 }",
+      "hellostring OBJECT-TYPE SYNTAX OCTET STRING MAX-ACCESS read-only  STATUS current  "
+      "DESCRIPTION \"\" ::= { data 1}",
+      "countin  OBJECT-TYPE SYNTAX INTEGER       MAX-ACCESS read-only  STATUS current  "
+      "DESCRIPTION \"\" ::= { data 2}",
+      "countout  OBJECT-TYPE SYNTAX INTEGER       MAX-ACCESS read-write STATUS current  "
+      "DESCRIPTION \"\" ::= { data 3}"};
+  auto buffer = [&](const char* name, const char* access, int data_arc,
+                    const std::vector<MibObject>& list, const char* fallback) {
     const std::string n = name;
     l.push_back(n + " OBJECT IDENTIFIER::= { data " + std::to_string(data_arc) + " }");
     for (int b = 1; b <= 8; ++b)
-      l.push_back(n + "blk" + std::to_string(b) + " OBJECT-TYPE SYNTAX OCTET STRING MAX-ACCESS " + access +
-                  " STATUS current DESCRIPTION \"data block n." + std::to_string(b) + "\" ::= { " + n + " " +
-                  std::to_string(b) + " }");
+      l.push_back(n + "blk" + std::to_string(b) + " OBJECT-TYPE SYNTAX OCTET STRING MAX-ACCESS " +
+                  access + " STATUS current DESCRIPTION \"data block n." + std::to_string(b) +
+                  "\" ::= { " + n + " " + std::to_string(b) + " }");
     l.push_back(" " + n + "val OBJECT IDENTIFIER::= { " + n + " 9 }");
     for (std::size_t i = 1; i <= list.size(); ++i) {
       const MibObject& o = list[i - 1];
-      l.push_back(object_name(o, fallback, i) + " OBJECT-TYPE SYNTAX " + (o.is_int ? "INTEGER" : "OCTET STRING") +
-                  " MAX-ACCESS " + access + " STATUS current DESCRIPTION \"" + o.description + "\" ::= { " + n +
-                  "val " + std::to_string(i) + " }");
+      l.push_back(object_name(o, fallback, i) + " OBJECT-TYPE SYNTAX " +
+                  (o.is_int ? "INTEGER" : "OCTET STRING") + " MAX-ACCESS " + access +
+                  " STATUS current DESCRIPTION \"" + o.description + "\" ::= { " + n + "val " +
+                  std::to_string(i) + " }");
     }
   };
   buffer("bufferin", "read-only", 4, in.read, "bufferinval");
@@ -144,9 +150,12 @@ std::vector<std::string> mib_lines(const MibInputs& in) {
   return l;
 }
 
-std::string mib_target_name(const std::string& chosen) { return with_default_extension(chosen, "mib"); }
+std::string mib_target_name(const std::string& chosen) {
+  return with_default_extension(chosen, "mib");
+}
 
-Outcome write_mib_file(const std::filesystem::path& project_dir, const std::filesystem::path& path) {
+Outcome write_mib_file(const std::filesystem::path& project_dir,
+                       const std::filesystem::path& path) {
   Outcome out;
   out.path = path;
   MibInputs in;

@@ -20,7 +20,8 @@ std::optional<Outcome> reported(const FlowContext& c, Outcome o) {
 }
 
 // Only Yes counts as consent.
-bool may_replace(const FlowContext& c, const fs::path& target, int entry, bool with_cancel = false) {
+bool may_replace(const FlowContext& c, const fs::path& target, int entry,
+                 bool with_cancel = false) {
   if (!common::exists(target)) return true;
   const std::string& q = c.texts.text(entry);
   const auto a = with_cancel ? c.messenger.ask_yes_no_cancel(q) : c.messenger.ask_yes_no(q);
@@ -46,8 +47,8 @@ std::optional<Outcome> Create_GSD_File(const FlowContext& c) {
     c.messenger.error(c.texts.text(kEntryGsdNoParameters));
     return std::nullopt;
   }
-  const auto chosen =
-      c.dialogs.save_file("", c.project_dir.string(), "Generic Station Description (*.gsd)|*.gsd", "");
+  const auto chosen = c.dialogs.save_file("", c.project_dir.string(),
+                                          "Generic Station Description (*.gsd)|*.gsd", "");
   if (!chosen) return std::nullopt;
   const fs::path target = gsd_target_name(*chosen);
   if (!may_replace(c, target, kEntryGsdOverwrite)) return std::nullopt;
@@ -55,8 +56,8 @@ std::optional<Outcome> Create_GSD_File(const FlowContext& c) {
 }
 
 std::optional<Outcome> Create_MIB_File(const FlowContext& c) {
-  const auto chosen =
-      c.dialogs.save_file("", c.project_dir.string(), "Management Information Base (*.mib)|*.mib", "mib");
+  const auto chosen = c.dialogs.save_file("", c.project_dir.string(),
+                                          "Management Information Base (*.mib)|*.mib", "mib");
   if (!chosen) return std::nullopt;
   const fs::path target = mib_target_name(*chosen);
   if (!may_replace(c, target, kEntryMibOverwrite)) return std::nullopt;
@@ -64,7 +65,8 @@ std::optional<Outcome> Create_MIB_File(const FlowContext& c) {
 }
 
 std::optional<Outcome> BACnet_EDE_File(const FlowContext& c) {
-  const auto chosen = c.dialogs.save_file("", c.project_dir.string(), "CSV (MS-DOS) (*.csv)|*.csv", "");
+  const auto chosen =
+      c.dialogs.save_file("", c.project_dir.string(), "CSV (MS-DOS) (*.csv)|*.csv", "");
   if (!chosen) return std::nullopt;
   const fs::path target = ede_target_name(*chosen);
   if (!may_replace(c, target, kEntryEdeOverwrite, true)) return std::nullopt;

@@ -85,8 +85,8 @@ std::string join_lines(const std::vector<std::string>& lines) {
   return out;
 }
 
-common::WriteResult write_text_file(const std::filesystem::path& path, const std::vector<std::string>& lines,
-                                    Charset charset) {
+common::WriteResult write_text_file(const std::filesystem::path& path,
+                                    const std::vector<std::string>& lines, Charset charset) {
   return common::write_file_atomic(path, encode_text(join_lines(lines), charset));
 }
 
@@ -100,13 +100,27 @@ std::string xml_attribute(std::string_view utf8) {
       continue;
     }
     switch (cp) {
-      case '&': out += "&amp;"; break;
-      case '<': out += "&lt;"; break;
-      case '>': out += "&gt;"; break;
-      case '"': out += "&quot;"; break;
-      case '\t': out += "&#9;"; break;
-      case '\n': out += "&#10;"; break;
-      case '\r': out += "&#13;"; break;
+      case '&':
+        out += "&amp;";
+        break;
+      case '<':
+        out += "&lt;";
+        break;
+      case '>':
+        out += "&gt;";
+        break;
+      case '"':
+        out += "&quot;";
+        break;
+      case '\t':
+        out += "&#9;";
+        break;
+      case '\n':
+        out += "&#10;";
+        break;
+      case '\r':
+        out += "&#13;";
+        break;
       default:
         if (cp < 0x20 || cp == 0xFFFE || cp == 0xFFFF)
           out += '?';
@@ -126,7 +140,8 @@ std::tm stamp_time() {
     if (digits) {
       char* end = nullptr;
       const unsigned long long v = std::strtoull(e, &end, 10);
-      if (end && *end == '\0' && v <= 253402300799ULL) t = static_cast<std::time_t>(v);  // up to year 9999
+      if (end && *end == '\0' && v <= 253402300799ULL)
+        t = static_cast<std::time_t>(v);  // up to year 9999
     }
   }
   std::tm tm{};

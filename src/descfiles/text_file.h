@@ -25,8 +25,8 @@ std::string encode_text(std::string_view utf8, Charset charset);
 std::string join_lines(const std::vector<std::string>& lines);
 
 // Encodes and joins the lines and replaces the file atomically.
-common::WriteResult write_text_file(const std::filesystem::path& path, const std::vector<std::string>& lines,
-                                    Charset charset);
+common::WriteResult write_text_file(const std::filesystem::path& path,
+                                    const std::vector<std::string>& lines, Charset charset);
 
 // Text for an XML attribute value: & < > " escaped; tab, CR and LF as
 // character references; other characters XML cannot hold become "?".

@@ -11,22 +11,28 @@ using testing_support::read_bytes;
 const std::string kCli = CF_CLI_PATH;
 
 int cli(const std::string& args, std::string& out) {
-  return testing_support::run_capture("SOURCE_DATE_EPOCH=1705331229 TZ=UTC " + kCli + " " + args + " 2>&1", out);
+  return testing_support::run_capture(
+      "SOURCE_DATE_EPOCH=1705331229 TZ=UTC " + kCli + " " + args + " 2>&1", out);
 }
 
 TEST(CliDescfiles, EachCommandWritesItsFileAndPrintsThePath) {
   Project p;
-  p.put("ParGen.xml", "<Par_Gen><PROFINET_NB_OUT>100</PROFINET_NB_OUT><PROFINET_NB_IN>64</PROFINET_NB_IN></Par_Gen>");
+  p.put("ParGen.xml",
+        "<Par_Gen><PROFINET_NB_OUT>100</PROFINET_NB_OUT><PROFINET_NB_IN>64</PROFINET_NB_IN></"
+        "Par_Gen>");
   struct Case {
     std::string args;
     std::string written;
     const char* starts;
   } cases[] = {
-      {"gsdml " + quoted(p.dir), (p.dir / "GSDML-V2.31-Velmor-GW40810-20240115.xml").string(), "<?xml"},
+      {"gsdml " + quoted(p.dir), (p.dir / "GSDML-V2.31-Velmor-GW40810-20240115.xml").string(),
+       "<?xml"},
       {"gsdml " + quoted(p.dir) + " --user-part abc --out-dir " + quoted(p.tmp.path()),
        (p.tmp / "GSDML-V2.31-Velmor-GW40810_abc-20240115.xml").string(), "<?xml"},
-      {"gsd " + quoted(p.dir) + " " + quoted(p.out("dev")), p.out("dev.gsd").string(), ";\r\n;****"},
-      {"mib " + quoted(p.dir) + " " + quoted(p.out("agent")), p.out("agent.mib").string(), "GATEWAY DEFINITIONS"},
+      {"gsd " + quoted(p.dir) + " " + quoted(p.out("dev")), p.out("dev.gsd").string(),
+       ";\r\n;****"},
+      {"mib " + quoted(p.dir) + " " + quoted(p.out("agent")), p.out("agent.mib").string(),
+       "GATEWAY DEFINITIONS"},
       {"ede " + quoted(p.dir) + " " + quoted(p.out("objs.txt")), p.out("objs.txt.csv").string(),
        "PROJECT_NAME; Zozevoride-DU40970-Plant;;;;;;\r\n"},
       {"canopen-eds " + quoted(p.dir) + " " + quoted(p.out("node")), p.out("node.eds").string(),
@@ -48,13 +54,17 @@ TEST(CliDescfiles, ReplacesAnExistingFileOnlyWithForce) {
   Project p;
   p.put("ParGen.xml", "<Par_Gen/>");
   for (const std::string cmd : {"gsd", "mib", "ede", "canopen-eds"}) {
-    const auto target = p.out("t." + std::string(cmd == "gsd" ? "gsd" : cmd == "mib" ? "mib" : cmd == "ede" ? "csv" : "eds"));
+    const auto target = p.out("t." + std::string(cmd == "gsd"   ? "gsd"
+                                                 : cmd == "mib" ? "mib"
+                                                 : cmd == "ede" ? "csv"
+                                                                : "eds"));
     testing_support::write_bytes(target, "keep");
     std::string out;
     EXPECT_EQ(cli(cmd + " " + quoted(p.dir) + " " + quoted(target), out), 1) << cmd;
     EXPECT_NE(out.find("--force"), std::string::npos) << out;
     EXPECT_EQ(read_bytes(target), "keep");
-    EXPECT_EQ(cli(cmd + " " + quoted(p.dir) + " " + quoted(target) + " --force", out), 0) << cmd << out;
+    EXPECT_EQ(cli(cmd + " " + quoted(p.dir) + " " + quoted(target) + " --force", out), 0)
+        << cmd << out;
     EXPECT_NE(read_bytes(target), "keep");
   }
   const auto gsdml = p.dir / "GSDML-V2.31-Velmor-GW40810-20240115.xml";
@@ -71,7 +81,8 @@ TEST(CliDescfiles, Failures) {
   std::string out;
   // No ParGen.xml: message 1104.
   EXPECT_EQ(cli("gsd " + quoted(p.dir) + " " + quoted(p.out("x")), out), 1);
-  EXPECT_EQ(out, "Error! Please set the Set Communication Parameter before to create the GSD file\n");
+  EXPECT_EQ(out,
+            "Error! Please set the Set Communication Parameter before to create the GSD file\n");
   EXPECT_FALSE(std::filesystem::exists(p.out("x.gsd")));
   // A project file that is not XML.
   p.put("SNMP_Trap.xml", "<SNMP_Trap><SNMP_Trap_Read>");
@@ -80,7 +91,8 @@ TEST(CliDescfiles, Failures) {
   EXPECT_FALSE(std::filesystem::exists(p.out("m.mib")));
   // A rule whose description cannot name an object.
   p.put("SNMP_Trap.xml",
-        "<SNMP_Trap><SNMP_Trap_Read><row Enable=\"Y\" Description=\"Temp\"/></SNMP_Trap_Read></SNMP_Trap>");
+        "<SNMP_Trap><SNMP_Trap_Read><row Enable=\"Y\" "
+        "Description=\"Temp\"/></SNMP_Trap_Read></SNMP_Trap>");
   EXPECT_EQ(cli("mib " + quoted(p.dir) + " " + quoted(p.out("m")), out), 1);
   EXPECT_NE(out.find("[SNMP Read] row 1: \"Temp\""), std::string::npos) << out;
   // A file that cannot be written.

@@ -38,7 +38,9 @@ struct Project {
   testing_support::TempDir tmp;
   fs::path dir = tmp / "Plant";
   Project() { fs::create_directories(dir); }
-  void put(const std::string& file, const std::string& text) const { testing_support::write_bytes(dir / file, text); }
+  void put(const std::string& file, const std::string& text) const {
+    testing_support::write_bytes(dir / file, text);
+  }
   fs::path out(const std::string& name) const { return tmp / name; }
 };
 

@@ -1,8 +1,7 @@
-#include "descfiles/ede_writer.h"
-
 #include <gtest/gtest.h>
 
 #include "desc_fixture.h"
+#include "descfiles/ede_writer.h"
 
 namespace {
 
@@ -21,15 +20,16 @@ std::string bacnet(const std::vector<Obj>& read, const std::vector<Obj>& write) 
            "\" Position=\"0\" Bit=\"0\" Length=\"4\" Swap=\"N\" Mnemonic=\"" + o.mnemonic + "\"/>";
     return s;
   };
-  return "<BACnet_to_Modbus><BACnet_in_Read>" + rows(read) + "</BACnet_in_Read><BACnet_in_Write>" + rows(write) +
-         "</BACnet_in_Write></BACnet_to_Modbus><!--SW_VERSION = 1.002-->";
+  return "<BACnet_to_Modbus><BACnet_in_Read>" + rows(read) + "</BACnet_in_Read><BACnet_in_Write>" +
+         rows(write) + "</BACnet_in_Write></BACnet_to_Modbus><!--SW_VERSION = 1.002-->";
 }
 
 TEST(Ede, ExamplesMatchTheFixture) {
   desctest::FixedClock clock;
   Project p;
-  p.put("ParGen.xml", "<Par_Gen><BACnet_Type>0</BACnet_Type><BACnet_DEV_IDE>1234</BACnet_DEV_IDE>"
-                      "<BACnet_Ser_DEV_IDE>77</BACnet_Ser_DEV_IDE></Par_Gen>");
+  p.put("ParGen.xml",
+        "<Par_Gen><BACnet_Type>0</BACnet_Type><BACnet_DEV_IDE>1234</BACnet_DEV_IDE>"
+        "<BACnet_Ser_DEV_IDE>77</BACnet_Ser_DEV_IDE></Par_Gen>");
   p.put("BACnet_Slave_SetAccess.xml",
         bacnet({{"Analog Input", "62", "temp"},
                 {"Analog Value", "95", "flow"},
@@ -47,12 +47,17 @@ TEST(Ede, ObjectTypeTable) {
   struct Case {
     const char* text;
     int type;
-  } cases[] = {{"Analog Input", 0},  {"ANALOG OUT", 1},  {"analog value", 2},       {"Binary Input", 3},
-               {"Binary Out", 4},    {"Binary Value", 5}, {"Multi State Input", 13}, {"Multi State Output", 14},
-               {" multi state value ", 19}, {"Life Safety Point", 21}, {"Life Safety Zone", 22},
-               {"Accumulator", 23},  {"Access Door", 30}, {"CharacterString Value", 40}, {"DateTime Value", 44},
-               {"Integer Value", 45}, {"Large Analog Value", 46}, {"Positive Integer Value", 48},
-               {"Octet String", 0},  {"", 0},           {"Analog  Input", 0}};
+  } cases[] = {{"Analog Input", 0},         {"ANALOG OUT", 1},
+               {"analog value", 2},         {"Binary Input", 3},
+               {"Binary Out", 4},           {"Binary Value", 5},
+               {"Multi State Input", 13},   {"Multi State Output", 14},
+               {" multi state value ", 19}, {"Life Safety Point", 21},
+               {"Life Safety Zone", 22},    {"Accumulator", 23},
+               {"Access Door", 30},         {"CharacterString Value", 40},
+               {"DateTime Value", 44},      {"Integer Value", 45},
+               {"Large Analog Value", 46},  {"Positive Integer Value", 48},
+               {"Octet String", 0},         {"", 0},
+               {"Analog  Input", 0}};
   for (const auto& c : cases) EXPECT_EQ(descfiles::EDE_Object_Type(c.text), c.type) << c.text;
 }
 
@@ -63,17 +68,21 @@ TEST(Ede, DeviceValuesAndLongNames) {
     std::string name;
   } cases[] = {
       {"", "", "abcdefghijklmnop"},
-      {"<P><BACnet_Type>1</BACnet_Type><BACnet_DEV_IDE>5</BACnet_DEV_IDE><BACnet_Ser_DEV_IDE>9</BACnet_Ser_DEV_IDE></P>",
+      {"<P><BACnet_Type>1</BACnet_Type><BACnet_DEV_IDE>5</BACnet_DEV_IDE><BACnet_Ser_DEV_IDE>9</"
+       "BACnet_Ser_DEV_IDE></P>",
        "9", "abcdefghijklmnop"},
-      {"<P><BACnet_Type>0x1</BACnet_Type><BACnet_Ser_DEV_IDE>9</BACnet_Ser_DEV_IDE></P>", "9", "abcdefghijklmnop"},
-      {"<P><BACnet_Type>2</BACnet_Type><BACnet_DEV_IDE>5</BACnet_DEV_IDE><BACnet_Desc_Chars_Limit>1</BACnet_Desc_Chars_Limit></P>",
+      {"<P><BACnet_Type>0x1</BACnet_Type><BACnet_Ser_DEV_IDE>9</BACnet_Ser_DEV_IDE></P>", "9",
+       "abcdefghijklmnop"},
+      {"<P><BACnet_Type>2</BACnet_Type><BACnet_DEV_IDE>5</"
+       "BACnet_DEV_IDE><BACnet_Desc_Chars_Limit>1</BACnet_Desc_Chars_Limit></P>",
        "5", "abcdefghijklmnopqrstuvwxyz0123456"},
       {"<P><BACnet_Desc_Chars_Limit> 1</BACnet_Desc_Chars_Limit></P>", "", "abcdefghijklmnop"},
   };
   for (const auto& c : cases) {
     Project p;
     if (!c.par_gen.empty()) p.put("ParGen.xml", c.par_gen);
-    p.put("BACnet_Slave_SetAccess.xml", bacnet({{"Analog Input", "1", "abcdefghijklmnopqrstuvwxyz0123456789"}}, {}));
+    p.put("BACnet_Slave_SetAccess.xml",
+          bacnet({{"Analog Input", "1", "abcdefghijklmnopqrstuvwxyz0123456789"}}, {}));
     descfiles::EdeInputs in;
     descfiles::Outcome out;
     ASSERT_TRUE(descfiles::read_ede_inputs(p.dir, in, out));
@@ -108,17 +117,26 @@ TEST(Ede, MissingObjectsFileGivesTheHeaderLinesOnly) {
 TEST(Ede, NonAsciiMnemonicIsCutByCharactersAndWrittenInTheCodePage) {
   Project p;
   // 17 characters, the first an e acute, the 17th a euro sign.
-  p.put("BACnet_Slave_SetAccess.xml", bacnet({{"Analog Input", "1", "\xc3\xa9" "bcdefghijklmnop\xe2\x82\xac"}}, {}));
+  p.put("BACnet_Slave_SetAccess.xml", bacnet({{"Analog Input", "1",
+                                               "\xc3\xa9"
+                                               "bcdefghijklmnop\xe2\x82\xac"}},
+                                             {}));
   const auto f = p.out("e.csv");
   ASSERT_TRUE(descfiles::write_ede_file(p.dir, "P", f).ok());
-  EXPECT_NE(read_bytes(f).find("\r\n_\xe9" "bcdefghijklmnop\x80_0;;\xe9" "bcdefghijklmnop;0;0;"), std::string::npos);
+  EXPECT_NE(read_bytes(f).find("\r\n_\xe9"
+                               "bcdefghijklmnop\x80_0;;\xe9"
+                               "bcdefghijklmnop;0;0;"),
+            std::string::npos);
 }
 
 TEST(Ede, TargetNameRule) {
   struct Case {
     const char* chosen;
     const char* target;
-  } cases[] = {{"data.CSV", "data.CSV"}, {"data", "data.csv"}, {"data.txt", "data.txt.csv"}, {"x.Csv", "x.Csv"}};
+  } cases[] = {{"data.CSV", "data.CSV"},
+               {"data", "data.csv"},
+               {"data.txt", "data.txt.csv"},
+               {"x.Csv", "x.Csv"}};
   for (const auto& c : cases) EXPECT_EQ(descfiles::ede_target_name(c.chosen), c.target) << c.chosen;
 }
 

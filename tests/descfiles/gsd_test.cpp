@@ -1,8 +1,7 @@
-#include "descfiles/gsd_writer.h"
-
 #include <gtest/gtest.h>
 
 #include "desc_fixture.h"
+#include "descfiles/gsd_writer.h"
 
 namespace {
 
@@ -17,7 +16,8 @@ std::string par_gen(const std::string& nb_out, const std::string& nb_in) {
 // The module lines of the written file.
 std::vector<std::string> module_lines(const std::string& text) {
   std::vector<std::string> out;
-  for (auto p = text.find("\r\nModule="); p != std::string::npos; p = text.find("\r\nModule=", p + 1))
+  for (auto p = text.find("\r\nModule="); p != std::string::npos;
+       p = text.find("\r\nModule=", p + 1))
     out.push_back(text.substr(p + 2, text.find("\r\n", p + 2) - p - 2));
   return out;
 }
@@ -36,12 +36,17 @@ TEST(Gsd, CutsTheDataIntoModulesOf64Bytes) {
     std::vector<std::string> modules;
   } cases[] = {
       {"64", "", {"Module=\"DI  (PORT1)    \" 0x42,0x3F,0x00,0x01"}},
-      {"65", "", {"Module=\"DI  (PORT1)    \" 0x42,0x3F,0x00,0x01", "Module=\"DI  (PORT2)    \" 0x42,0x00,0x00,0x02"}},
+      {"65",
+       "",
+       {"Module=\"DI  (PORT1)    \" 0x42,0x3F,0x00,0x01",
+        "Module=\"DI  (PORT2)    \" 0x42,0x00,0x00,0x02"}},
       {"1", "", {"Module=\"DI  (PORT1)    \" 0x42,0x00,0x00,0x01"}},
       {"0", "-5", {}},
       {"x", "0x10", {"Module=\"DO  (PORT1)    \" 0x82,0x0F,0x00,0x01"}},
-      {"", "129",
-       {"Module=\"DO  (PORT1)    \" 0x82,0x3F,0x00,0x01", "Module=\"DO  (PORT2)    \" 0x82,0x3F,0x00,0x02",
+      {"",
+       "129",
+       {"Module=\"DO  (PORT1)    \" 0x82,0x3F,0x00,0x01",
+        "Module=\"DO  (PORT2)    \" 0x82,0x3F,0x00,0x02",
         "Module=\"DO  (PORT3)    \" 0x82,0x00,0x00,0x03"}},
   };
   for (const auto& c : cases) {
@@ -63,9 +68,11 @@ TEST(Gsd, MissingElementsGiveNoModules) {
   const auto f = p.out("d.gsd");
   ASSERT_TRUE(descfiles::write_gsd_file(p.dir, f).ok());
   const std::string text = read_bytes(f);
-  EXPECT_NE(text.find("Max_Module=0\r\nModul_Offset=1\r\nMax_Input_Len=0\r\nMax_Output_Len=0\r\nMax_Data_Len=0\r\n"),
+  EXPECT_NE(text.find("Max_Module=0\r\nModul_Offset=1\r\nMax_Input_Len=0\r\nMax_Output_Len="
+                      "0\r\nMax_Data_Len=0\r\n"),
             std::string::npos);
-  EXPECT_NE(text.find("\r\n\r\n\r\n\r\nSlotDefinition\r\nEndSlotDefinition\r\n"), std::string::npos);
+  EXPECT_NE(text.find("\r\n\r\n\r\n\r\nSlotDefinition\r\nEndSlotDefinition\r\n"),
+            std::string::npos);
 }
 
 TEST(Gsd, RefusesMoreModulesThanItCanNumber) {
@@ -73,8 +80,8 @@ TEST(Gsd, RefusesMoreModulesThanItCanNumber) {
     const char* nb_out;
     const char* nb_in;
     bool written;
-  } cases[] = {{"16320", "0", true},    // 255 modules
-               {"16321", "0", false},   // 256
+  } cases[] = {{"16320", "0", true},     // 255 modules
+               {"16321", "0", false},    // 256
                {"8192", "8129", false},  // 128 + 128
                {"2147483647", "0", false}};
   for (const auto& c : cases) {
@@ -87,7 +94,8 @@ TEST(Gsd, RefusesMoreModulesThanItCanNumber) {
     if (c.written) continue;
     const lang::LangTable texts;
     EXPECT_EQ(descfiles::outcome_message(o, texts),
-              "Error! The GSD file was not written: the data lengths need more than 255 modules: PROFINET_NB_OUT " +
+              "Error! The GSD file was not written: the data lengths need more than 255 modules: "
+              "PROFINET_NB_OUT " +
                   std::string(c.nb_out) + ", PROFINET_NB_IN " + c.nb_in);
   }
 }
@@ -100,7 +108,8 @@ TEST(Gsd, UnreadableParameterFileIsReported) {
   EXPECT_EQ(o.status, descfiles::Outcome::Status::NotXml);
   const lang::LangTable texts;
   EXPECT_EQ(descfiles::outcome_message(o, texts),
-            "Error! The file is not a valid XML document: " + (p.dir / "ParGen.xml").string() + ": it is a directory");
+            "Error! The file is not a valid XML document: " + (p.dir / "ParGen.xml").string() +
+                ": it is a directory");
   EXPECT_FALSE(std::filesystem::exists(f));
 }
 

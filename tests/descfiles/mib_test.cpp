@@ -1,8 +1,7 @@
-#include "descfiles/mib_writer.h"
-
 #include <gtest/gtest.h>
 
 #include "desc_fixture.h"
+#include "descfiles/mib_writer.h"
 
 namespace {
 
@@ -21,14 +20,15 @@ std::string snmp(const std::vector<Rule>& read, const std::vector<Rule>& write) 
            "\" Description=\"" + r.description + "\"/>";
     return s;
   };
-  return "<SNMP_Trap><SNMP_Trap_Read>" + rows(read) + "</SNMP_Trap_Read><SNMP_Trap_Write>" + rows(write) +
-         "</SNMP_Trap_Write></SNMP_Trap><!--SW_VERSION = 1.000-->";
+  return "<SNMP_Trap><SNMP_Trap_Read>" + rows(read) + "</SNMP_Trap_Read><SNMP_Trap_Write>" +
+         rows(write) + "</SNMP_Trap_Write></SNMP_Trap><!--SW_VERSION = 1.000-->";
 }
 
 // Two enabled read rules (the first an integer, the second without a
 // description, a disabled one between them) and one write rule.
 std::string two_read_one_write() {
-  return snmp({{"Y", "Int", "temp1"}, {"N", "Int", "skipped"}, {"y", "String", ""}}, {{"Y", "String", "level"}});
+  return snmp({{"Y", "Int", "temp1"}, {"N", "Int", "skipped"}, {"y", "String", ""}},
+              {{"Y", "String", "level"}});
 }
 
 TEST(Mib, ReadAndWriteRulesMatchTheFixture) {
@@ -46,11 +46,14 @@ TEST(Mib, ParsesWithTheSmiParser) {
   ASSERT_TRUE(descfiles::write_mib_file(p.dir, f).ok());
   std::string out;
   const int rc = testing_support::run_capture(
-      "/usr/bin/python3 " + desctest::quoted(desctest::script("parse_mib.py")) + " " + desctest::quoted(f), out);
+      "/usr/bin/python3 " + desctest::quoted(desctest::script("parse_mib.py")) + " " +
+          desctest::quoted(f),
+      out);
   ASSERT_EQ(rc, 0) << out;
-  for (const char* decl : {"module GATEWAY\n", "moduleIdentityClause identity\n", "objectTypeClause temp1\n",
-                           "objectTypeClause bufferinval2\n", "objectTypeClause level\n",
-                           "notificationTypeClause trapval1\n", "notificationTypeClause trapval2\n"})
+  for (const char* decl :
+       {"module GATEWAY\n", "moduleIdentityClause identity\n", "objectTypeClause temp1\n",
+        "objectTypeClause bufferinval2\n", "objectTypeClause level\n",
+        "notificationTypeClause trapval1\n", "notificationTypeClause trapval2\n"})
     EXPECT_NE(out.find(decl), std::string::npos) << decl << out;
 }
 
@@ -86,8 +89,10 @@ TEST(Mib, WithoutFileOrSectionsHoldsTheFixedPartsOnly) {
     const auto f = p.out("g.mib");
     ASSERT_TRUE(descfiles::write_mib_file(p.dir, f).ok());
     const std::string text = read_bytes(f);
-    EXPECT_NE(text.find(" bufferinval OBJECT IDENTIFIER::= { bufferin 9 }\r\nbufferout OBJECT"), std::string::npos);
-    EXPECT_NE(text.find(" trapsval OBJECT IDENTIFIER::= { traps 1 }\r\nEND\r\n"), std::string::npos);
+    EXPECT_NE(text.find(" bufferinval OBJECT IDENTIFIER::= { bufferin 9 }\r\nbufferout OBJECT"),
+              std::string::npos);
+    EXPECT_NE(text.find(" trapsval OBJECT IDENTIFIER::= { traps 1 }\r\nEND\r\n"),
+              std::string::npos);
   }
 }
 
@@ -98,17 +103,43 @@ TEST(Mib, RefusesNamesThatCannotNameOneObject) {
     int entry;  // 0: written
     const char* detail;
   } cases[] = {
-      {"upper-case first letter", {{"Y", "Int", "Temp1"}}, {}, 1140, "[SNMP Read] row 1: \"Temp1\""},
-      {"underscore", {}, {{"N", "Int", "x"}, {"Y", "Int", "a_b"}}, 1140, "[SNMP Write] row 2: \"a_b\""},
-      {"same in read and write", {{"Y", "Int", "level"}}, {{"Y", "Int", "level"}}, 1141,
+      {"upper-case first letter",
+       {{"Y", "Int", "Temp1"}},
+       {},
+       1140,
+       "[SNMP Read] row 1: \"Temp1\""},
+      {"underscore",
+       {},
+       {{"N", "Int", "x"}, {"Y", "Int", "a_b"}},
+       1140,
+       "[SNMP Write] row 2: \"a_b\""},
+      {"same in read and write",
+       {{"Y", "Int", "level"}},
+       {{"Y", "Int", "level"}},
+       1141,
        "[SNMP Write] row 1: \"level\""},
       {"fixed name", {{"Y", "Int", "countin"}}, {}, 1141, "[SNMP Read] row 1: \"countin\""},
-      {"name of a rule without description", {{"Y", "Int", "bufferinval2"}, {"Y", "Int", ""}}, {}, 1141,
+      {"name of a rule without description",
+       {{"Y", "Int", "bufferinval2"}, {"Y", "Int", ""}},
+       {},
+       1141,
        "[SNMP Read] row 1: \"bufferinval2\""},
-      {"notification name", {{"Y", "Int", "trapval1"}}, {}, 1141, "[SNMP Read] row 1: \"trapval1\""},
-      {"disabled duplicates do not count", {{"N", "Int", "a"}, {"Y", "Int", "a"}}, {{"N", "Int", "a"}}, 0, ""},
+      {"notification name",
+       {{"Y", "Int", "trapval1"}},
+       {},
+       1141,
+       "[SNMP Read] row 1: \"trapval1\""},
+      {"disabled duplicates do not count",
+       {{"N", "Int", "a"}, {"Y", "Int", "a"}},
+       {{"N", "Int", "a"}},
+       0,
+       ""},
       {"case differs", {{"Y", "Int", "levelA"}}, {{"Y", "Int", "levela"}}, 0, ""},
-      {"unused generated name", {{"Y", "Int", "bufferinval7"}, {"Y", "Int", "trapval9"}}, {}, 0, ""},
+      {"unused generated name",
+       {{"Y", "Int", "bufferinval7"}, {"Y", "Int", "trapval9"}},
+       {},
+       0,
+       ""},
       {"empty descriptions", {{"Y", "Int", ""}, {"Y", "Int", ""}}, {{"Y", "Int", ""}}, 0, ""},
   };
   for (const auto& c : cases) {

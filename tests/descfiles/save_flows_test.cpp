@@ -16,11 +16,12 @@ using testing_support::read_bytes;
 struct Dialogs : common::FileDialogs {
   std::deque<std::optional<std::string>> answers;
   std::vector<std::string> asked;
-  std::optional<std::string> open_file(const std::string&, const std::string&, const std::string&) override {
+  std::optional<std::string> open_file(const std::string&, const std::string&,
+                                       const std::string&) override {
     return std::nullopt;
   }
-  std::optional<std::string> save_file(const std::string&, const std::string& dir, const std::string& filter,
-                                       const std::string& ext) override {
+  std::optional<std::string> save_file(const std::string&, const std::string& dir,
+                                       const std::string& filter, const std::string& ext) override {
     asked.push_back(dir + "|" + filter + "|" + ext);
     if (answers.empty()) return std::nullopt;
     auto a = answers.front();
@@ -85,11 +86,13 @@ TEST(SaveFlows, DialogFiltersAndNameRules) {
   ASSERT_TRUE(descfiles::BACnet_EDE_File(f.ctx));
   ASSERT_TRUE(descfiles::Build_EDS_File(f.ctx));
   const std::string d = f.dir.string();
-  EXPECT_EQ(f.dialogs.asked, (std::vector<std::string>{d + "|Generic Station Description (*.gsd)|*.gsd|",
-                                                        d + "|Management Information Base (*.mib)|*.mib|mib",
-                                                        d + "|CSV (MS-DOS) (*.csv)|*.csv|",
-                                                        d + "|Electronic Data Sheet (*.eds)|*.eds|eds"}));
-  for (const char* n : {"a.gsd", "b.mib", "c.csv", "d.eds"}) EXPECT_TRUE(std::filesystem::exists(f.out(n))) << n;
+  EXPECT_EQ(f.dialogs.asked,
+            (std::vector<std::string>{d + "|Generic Station Description (*.gsd)|*.gsd|",
+                                      d + "|Management Information Base (*.mib)|*.mib|mib",
+                                      d + "|CSV (MS-DOS) (*.csv)|*.csv|",
+                                      d + "|Electronic Data Sheet (*.eds)|*.eds|eds"}));
+  for (const char* n : {"a.gsd", "b.mib", "c.csv", "d.eds"})
+    EXPECT_TRUE(std::filesystem::exists(f.out(n))) << n;
   // The EDS has no question of its own: an existing file is replaced.
   f.dialogs.answers.push_back(f.out("d.eds").string());
   testing_support::write_bytes(f.out("d.eds"), "old");
@@ -105,12 +108,15 @@ TEST(SaveFlows, CancelledOrRefusedWritesNothing) {
   EXPECT_TRUE(f.dialogs.asked.empty());
   EXPECT_FALSE(descfiles::Create_MIB_File(f.ctx));  // dialog cancelled
   EXPECT_FALSE(descfiles::Save_GSDML_File(f.ctx, "n.xml"));
-  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(f.tmp.path()), {}), 1);  // the project only
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(f.tmp.path()), {}),
+            1);  // the project only
 }
 
 TEST(SaveFlows, FailuresAreReported) {
   Flow f;
-  f.put("SNMP_Trap.xml", "<SNMP_Trap><SNMP_Trap_Read><row Enable=\"Y\" Description=\"a-b\"/></SNMP_Trap_Read></SNMP_Trap>");
+  f.put("SNMP_Trap.xml",
+        "<SNMP_Trap><SNMP_Trap_Read><row Enable=\"Y\" "
+        "Description=\"a-b\"/></SNMP_Trap_Read></SNMP_Trap>");
   f.dialogs.answers.push_back(f.out("m").string());
   const auto o = descfiles::Create_MIB_File(f.ctx);
   ASSERT_TRUE(o);

@@ -16,13 +16,15 @@ TEST(TextFile, EncodesEachCharset) {
     std::string bytes;
   } cases[] = {
       {"abc", Charset::Windows1252, "abc"},
-      {"\xc3\xa9\xe2\x82\xac", Charset::Windows1252, "\xe9\x80"},     // e acute, euro
-      {"\xe4\xb8\xad", Charset::Windows1252, "?"},                   // not in the code page
+      {"\xc3\xa9\xe2\x82\xac", Charset::Windows1252, "\xe9\x80"},  // e acute, euro
+      {"\xe4\xb8\xad", Charset::Windows1252, "?"},                 // not in the code page
       {"\xc3\xa9", Charset::Latin1WithReferences, "\xe9"},
-      {"\xe2\x82\xac", Charset::Latin1WithReferences, "&#8364;"},    // euro is not Latin-1
+      {"\xe2\x82\xac", Charset::Latin1WithReferences, "&#8364;"},  // euro is not Latin-1
       {"\xf0\x9f\x98\x80", Charset::Latin1WithReferences, "&#128512;"},
-      {"a\xff" "b", Charset::Latin1WithReferences, "a?b"},            // invalid UTF-8
-      {"\xe2\x82", Charset::Latin1WithReferences, "??"},              // cut sequence
+      {"a\xff"
+       "b",
+       Charset::Latin1WithReferences, "a?b"},             // invalid UTF-8
+      {"\xe2\x82", Charset::Latin1WithReferences, "??"},  // cut sequence
   };
   for (const auto& c : cases) EXPECT_EQ(encode_text(c.utf8, c.charset), c.bytes) << c.utf8;
 }
@@ -62,7 +64,8 @@ TEST(TextFile, WriteReplacesTheFileWhole) {
   testing_support::write_bytes(f, "old content that is longer");
   ASSERT_TRUE(descfiles::write_text_file(f, {"\xe2\x82\xac"}, Charset::Windows1252).ok);
   EXPECT_EQ(testing_support::read_bytes(f), "\x80\r\n");
-  const auto r = descfiles::write_text_file(p.tmp / "no-such-dir" / "x.txt", {"a"}, Charset::Windows1252);
+  const auto r =
+      descfiles::write_text_file(p.tmp / "no-such-dir" / "x.txt", {"a"}, Charset::Windows1252);
   EXPECT_FALSE(r.ok);
 }
 

@@ -54,7 +54,8 @@ class DescfilesTest : public QObject {
     QCOMPARE(label_text(&d, "L_SW_Desc"), QString("Create the PROFINET XML GSD File"));
     QCOMPARE(label_text(&d, "L_XML_Fix1"), QString("GSDML-V2.31-Velmor-GW40810"));
     QCOMPARE(label_text(&d, "L_XML_Fix2"), QString("-20240115.xml"));
-    QCOMPARE(child<QLineEdit>(&d, "E_XML_User")->toolTip(), QString("Insert here the User part of GSDML file"));
+    QCOMPARE(child<QLineEdit>(&d, "E_XML_User")->toolTip(),
+             QString("Insert here the User part of GSDML file"));
     const struct {
       QString typed;
       const char* name;
@@ -88,9 +89,10 @@ class DescfilesTest : public QObject {
     };
     run(std::nullopt);  // new file: no question
     QVERIFY(h.messages.log.empty());
-    QCOMPARE(h.file_dialogs.asked.back(), "save||" + (h.project() / kName).string() + "|PROFINET XML (*.xml)|" +
-                                              kName + "|");
-    QVERIFY(testing_support::read_bytes(target).rfind("<?xml version=\"1.0\" encoding=\"iso-8859-1\"?>\r\n", 0) == 0);
+    QCOMPARE(h.file_dialogs.asked.back(),
+             "save||" + (h.project() / kName).string() + "|PROFINET XML (*.xml)|" + kName + "|");
+    QVERIFY(testing_support::read_bytes(target).rfind(
+                "<?xml version=\"1.0\" encoding=\"iso-8859-1\"?>\r\n", 0) == 0);
     QVERIFY(!fs::exists(h.project() / "typed.xml"));
 
     testing_support::write_bytes(target, "keep");
@@ -109,8 +111,10 @@ class DescfilesTest : public QObject {
   void gsdButtonNeedsTheParameterFile() {
     Project h;
     h.press("Btn_PROFIBUS_GSD");
-    QCOMPARE(h.messages.texts(),
-             std::vector<std::string>{"Error! Please set the Set Communication Parameter before to create the GSD file"});
+    QCOMPARE(
+        h.messages.texts(),
+        std::vector<std::string>{
+            "Error! Please set the Set Communication Parameter before to create the GSD file"});
     QVERIFY(h.file_dialogs.asked.empty());
   }
 
