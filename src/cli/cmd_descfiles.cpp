@@ -157,7 +157,8 @@ const Registrar kGsdml(
 const Registrar kGsd(
     {"gsd", kGsdUsage,
      std::string("Writes the PROFIBUS GSD file of PROJECT_DIR/ParGen.xml to OUT (\".gsd\" "
-                 "appended unless OUT ends in it) and prints its path. Without ParGen.xml it "
+                 "appended unless OUT ends in it) and prints its path. Without ParGen.xml, or with "
+                 "lengths that need more than 255 modules, it "
                  "fails with exit status 1.") +
          kReplace,
      run_gsd, 61});
@@ -177,9 +178,10 @@ const Registrar kEde(
      run_ede, 63});
 const Registrar kEds(
     {"canopen-eds", kEdsUsage,
-     std::string("Writes the CANopen EDS of PROJECT_DIR (PDO_CANopen.xml and "
-                 "SDO_Server_CANopen.xml) to OUT (\".eds\" added when OUT has no extension) and "
-                 "prints its path.") +
+     std::string(
+         "Writes the CANopen EDS of PROJECT_DIR (PDO_CANopen.xml and "
+         "SDO_Server_CANopen.xml) to OUT (\".eds\" added when OUT has no extension) and "
+         "prints its path. SDO server tables that give an object twice fail with exit status 1.") +
          kReplace,
      run_eds, 64});
 

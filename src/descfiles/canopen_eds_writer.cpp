@@ -1,6 +1,7 @@
 #include "descfiles/canopen_eds_writer.h"
 
 #include <algorithm>
+#include <set>
 
 #include "common/int_conv.h"
 #include "descfiles/build_constants.h"
@@ -103,6 +104,29 @@ bool read_canopen_inputs(const std::filesystem::path& project_dir, CanopenInputs
   for (SDO_Index& s : in.sdos)
     std::stable_sort(s.Sub_Indexs.begin(), s.Sub_Indexs.end(),
                      [](const SDO_Sub_Type& a, const SDO_Sub_Type& b) { return a.Sub < b.Sub; });
+  return true;
+}
+
+bool check_canopen_objects(const CanopenInputs& in, Outcome& out) {
+  std::set<unsigned> used = {0x1000, 0x1001, 0x1005, 0x1006, 0x1008, 0x1014,
+                             0x1016, 0x1017, 0x1018, 0x1029, 0x1280};
+  for (unsigned x = 0; x < in.receive.size(); ++x)
+    for (unsigned base : {0x1400u, 0x1600u, 0x7000u}) used.insert(base + x);
+  for (unsigned x = 0; x < in.transmit.size(); ++x)
+    for (unsigned base : {0x1800u, 0x1A00u, 0x7050u}) used.insert(base + x);
+  auto fail = [&](std::string detail) {
+    out.status = Outcome::Status::BadRule;
+    out.entry = kEntryEdsDuplicateObject;
+    out.detail = std::move(detail);
+    return false;
+  };
+  for (const SDO_Index& s : in.sdos) {
+    const std::string index = "Index 0x" + hex_upper(s.Index, 4);
+    if (used.count(s.Index)) return fail(index);
+    for (std::size_t i = 1; i < s.Sub_Indexs.size(); ++i)
+      if (s.Sub_Indexs[i].Sub == s.Sub_Indexs[i - 1].Sub)
+        return fail(index + ", SubIndex 0x" + hex_upper(s.Sub_Indexs[i].Sub, 2));
+  }
   return true;
 }
 
@@ -306,6 +330,7 @@ Outcome write_canopen_eds_file(const std::filesystem::path& project_dir,
   out.path = path;
   CanopenInputs in;
   if (!read_canopen_inputs(project_dir, in, out)) return out;
+  if (!check_canopen_objects(in, out)) return out;
   write_lines(path, canopen_eds_lines(in, stamp_time()), Charset::Windows1252, out);
   return out;
 }

@@ -36,6 +36,13 @@ struct CanopenInputs {
 // `out` for a file that is not well-formed.
 bool read_canopen_inputs(const std::filesystem::path& project_dir, CanopenInputs& in, Outcome& out);
 
+// The SDO server tables may not give an object twice (the same index and
+// sub-index) or an index the file already holds (the fixed and the PDO
+// objects): either would write one section twice. Such a table is refused
+// with this entry, followed by the object.
+inline constexpr int kEntryEdsDuplicateObject = 1143;
+bool check_canopen_objects(const CanopenInputs& in, Outcome& out);
+
 // "MM-DD-YYYY" and "hh:mmAM"/"hh:mmPM" of the stamp.
 std::string eds_date(const std::tm& t);
 std::string eds_time(const std::tm& t);

@@ -148,6 +148,42 @@ TEST(CanopenEds, ManufacturerObjects) {
   EXPECT_NE(section(t, "2FFFsub0").find("DataType=0x0005"), std::string::npos);
 }
 
+TEST(CanopenEds, RefusesObjectsThatWouldBeWrittenTwice) {
+  struct Case {
+    const char* what;
+    std::string read, write;
+    const char* detail;  // empty: written
+  } cases[] = {
+      {"same object in read and write", "<row Index=\"0x2000\" SubIndex=\"1\" NByte=\"1\"/>",
+       "<row Index=\"8192\" SubIndex=\"0x01\" NByte=\"2\"/>", "Index 0x2000, SubIndex 0x01"},
+      {"fixed object", "<row Index=\"0x1018\" SubIndex=\"1\" NByte=\"1\"/>", "", "Index 0x1018"},
+      {"PDO object", "", "<row Index=\"0x7000\" SubIndex=\"9\" NByte=\"1\"/>", "Index 0x7000"},
+      {"object of a PDO that is not there", "<row Index=\"0x7001\" SubIndex=\"1\" NByte=\"1\"/>",
+       "", ""},
+      {"same index, other sub-indices", "<row Index=\"0x2000\" SubIndex=\"1\" NByte=\"1\"/>",
+       "<row Index=\"0x2000\" SubIndex=\"2\" NByte=\"1\"/>", ""},
+  };
+  for (const auto& c : cases) {
+    Project p;
+    p.put("PDO_CANopen.xml",
+          "<P><Receive_PDO><row COB-ID=\"1\" Dimension=\"1\"/></Receive_PDO></P>");
+    p.put("SDO_Server_CANopen.xml",
+          "<S><SDO_Read>" + c.read + "</SDO_Read><SDO_Write>" + c.write + "</SDO_Write></S>");
+    const auto f = p.out("n.eds");
+    const descfiles::Outcome o = descfiles::write_canopen_eds_file(p.dir, f);
+    EXPECT_EQ(o.ok(), std::string(c.detail).empty()) << c.what;
+    EXPECT_EQ(std::filesystem::exists(f), o.ok()) << c.what;
+    if (o.ok()) continue;
+    const lang::LangTable texts;
+    EXPECT_EQ(descfiles::outcome_message(o, texts),
+              "Error! The EDS file was not written: the SDO server tables give this object twice, "
+              "or an object "
+              "the file already holds: " +
+                  std::string(c.detail))
+        << c.what;
+  }
+}
+
 TEST(CanopenEds, MissingFilesGiveTheFixedObjectsOnly) {
   Project p;
   const auto f = p.out("n.eds");
