@@ -3,6 +3,8 @@
 #include <QCloseEvent>
 #include <QStyle>
 
+#include "descfiles/TFProfinetFileName.h"
+#include "descfiles/save_flows.h"
 #include "image/bank_compiler.h"
 #include "image/image_messages.h"
 #include "lang/file_messages.h"
@@ -23,6 +25,7 @@ TFZozevorideeFirmWare::TFZozevorideeFirmWare(AppContext& ctx, const std::filesys
     : ctx_(ctx) {
   setObjectName("TFZozevorideeFirmWare");
   FormCreate(dir_program);
+  profinet_file_name_ = new TFProfinetFileName(ctx_, this);
 }
 
 QPushButton* TFZozevorideeFirmWare::make_button(const char* name, int x, int y, int w, int h, bool visible) {
@@ -205,6 +208,7 @@ void TFZozevorideeFirmWare::Set_Lang() {
     set_hint(steps[i].first, t(hints[i]));
   }
   set_update_notice_text();
+  if (profinet_file_name_) profinet_file_name_->Set_Lang();
 }
 
 void TFZozevorideeFirmWare::Change_Language() {
@@ -263,7 +267,39 @@ void TFZozevorideeFirmWare::Btn_Click() {
     return;
   }
   if (b == Btn_CreateBin) return Update_Device();
+  if (Run_Desc_Writer(b)) return;
   if (windows_) windows_->run_step(b->objectName().toStdString());
 }
+
+// ---- Description-file writers: actions of the dormant writer buttons ----
+
+bool TFZozevorideeFirmWare::Run_Desc_Writer(QObject* b) {
+  auto& s = ctx_.state;
+  const descfiles::FlowContext c{s.Active_Project_Dir, s.Active_Project, s.Lang_Table, ctx_.messenger,
+                                 ctx_.file_dialogs};
+  if (b == Btn_PROFINET_XML)
+    PROFINET_XML();
+  else if (b == Btn_PROFIBUS_GSD)
+    descfiles::Create_GSD_File(c);
+  else if (b == Btn_SNMP_MIB)
+    descfiles::Create_MIB_File(c);
+  else if (b == Btn_BACnet_EDE_File)
+    descfiles::BACnet_EDE_File(c);
+  else if (b == Btn_CANopen_EDS)
+    descfiles::Build_EDS_File(c);
+  else
+    return false;
+  return true;
+}
+
+void TFZozevorideeFirmWare::PROFINET_XML() {
+  if (!profinet_file_name_ || profinet_file_name_->run() != QDialog::Accepted) return;
+  auto& s = ctx_.state;
+  descfiles::Save_GSDML_File({s.Active_Project_Dir, s.Active_Project, s.Lang_Table, ctx_.messenger,
+                              ctx_.file_dialogs},
+                             profinet_file_name_->Name_File_XML);
+}
+
+// ---- end of the description-file writers ----
 
 }  // namespace ui

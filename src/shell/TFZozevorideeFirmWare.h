@@ -16,6 +16,7 @@
 namespace ui {
 
 class AppWindows;
+class TFProfinetFileName;
 
 // The main window: the numbered steps of the user's work.
 class TFZozevorideeFirmWare : public QWidget, public LangWindow {
@@ -53,6 +54,18 @@ class TFZozevorideeFirmWare : public QWidget, public LangWindow {
   void schedule_timer();
   void set_update_notice_text();
   QPushButton* make_button(const char* name, int x, int y, int w, int h, bool visible);
+
+  // ---- Description-file writers: actions of the dormant writer buttons ----
+ public:
+  // Runs the writer of a dormant writer button; false for any other button.
+  bool Run_Desc_Writer(QObject* button);
+  // PROFINET_XML: the file-name dialog, then the GSDML save flow.
+  void PROFINET_XML();
+  TFProfinetFileName* profinet_file_name() const { return profinet_file_name_; }
+
+ private:
+  TFProfinetFileName* profinet_file_name_ = nullptr;  // created at start, owned as a child
+  // ---- end of the description-file writers ----
 
   AppContext& ctx_;
   AppWindows* windows_ = nullptr;

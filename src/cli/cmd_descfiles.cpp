@@ -1,0 +1,190 @@
+// gsdml, gsd, mib, ede, canopen-eds: the description-file writers.
+#include <filesystem>
+#include <ostream>
+
+#include "cli/commands.h"
+#include "common/file_io.h"
+#include "descfiles/canopen_eds_writer.h"
+#include "descfiles/ede_writer.h"
+#include "descfiles/gsd_writer.h"
+#include "descfiles/gsdml_writer.h"
+#include "descfiles/mib_writer.h"
+#include "descfiles/save_flows.h"
+#include "descfiles/text_file.h"
+#include "lang/lang_table.h"
+#include "project/project_store.h"
+
+namespace cli {
+
+namespace {
+
+namespace fs = std::filesystem;
+using descfiles::Outcome;
+
+struct Parsed {
+  fs::path project_dir;
+  std::string out;  // second positional argument, when the command has one
+  bool force = false;
+};
+
+// Positional arguments and --force; other options are taken by the caller first.
+bool parse(std::vector<std::string> args, std::size_t positional, const std::string& usage,
+           std::ostream& err, Parsed& p, int& status) {
+  p.force = take_flag(args, "--force");
+  bool bad = args.size() != positional;
+  for (const auto& a : args)
+    if (a.empty() || a[0] == '-') bad = true;
+  if (bad) {
+    err << "Usage: cf40710-cli " << usage << "\n";
+    status = 2;
+    return false;
+  }
+  p.project_dir = args[0];
+  if (positional > 1) p.out = args[1];
+  if (!common::is_directory(p.project_dir)) {
+    err << "cf40710-cli: no project directory " << p.project_dir.string() << "\n";
+    status = 1;
+    return false;
+  }
+  return true;
+}
+
+bool target_free(const fs::path& target, bool force, std::ostream& err) {
+  if (force || !common::exists(target)) return true;
+  err << "cf40710-cli: " << target.string() << " exists; use --force to replace it\n";
+  return false;
+}
+
+int finish(const Outcome& o, std::ostream& out, std::ostream& err) {
+  if (!o.ok()) {
+    const lang::LangTable texts;
+    err << descfiles::outcome_message(o, texts) << "\n";
+    return 1;
+  }
+  out << o.path.string() << "\n";
+  return out.good() ? 0 : 1;
+}
+
+const char* const kGsdmlUsage = "gsdml PROJECT_DIR [--user-part TEXT] [--out-dir DIR] [--force]";
+const char* const kGsdUsage = "gsd PROJECT_DIR OUT [--force]";
+const char* const kMibUsage = "mib PROJECT_DIR OUT [--force]";
+const char* const kEdeUsage = "ede PROJECT_DIR OUT [--force]";
+const char* const kEdsUsage = "canopen-eds PROJECT_DIR OUT [--force]";
+
+int run_gsdml(const std::vector<std::string>& in, std::ostream& out, std::ostream& err) {
+  std::vector<std::string> args = in;
+  std::string user, dir;
+  bool has_user = false, has_dir = false;
+  if (!take_option(args, "--user-part", user, has_user) ||
+      !take_option(args, "--out-dir", dir, has_dir)) {
+    err << "Usage: cf40710-cli " << kGsdmlUsage << "\n";
+    return 2;
+  }
+  Parsed p;
+  int status = 0;
+  if (!parse(args, 1, kGsdmlUsage, err, p, status)) return status;
+  const fs::path out_dir = has_dir ? fs::path(dir) : p.project_dir;
+  if (!common::is_directory(out_dir)) {
+    err << "cf40710-cli: no directory " << out_dir.string() << "\n";
+    return 1;
+  }
+  const fs::path target =
+      out_dir /
+      descfiles::compose_gsdml_name(user, descfiles::gsdml_fixed_part2(descfiles::stamp_time()));
+  if (!target_free(target, p.force, err)) return 1;
+  return finish(descfiles::write_gsdml_file(p.project_dir, target), out, err);
+}
+
+int run_gsd(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+  Parsed p;
+  int status = 0;
+  if (!parse(args, 2, kGsdUsage, err, p, status)) return status;
+  if (!common::exists(project::make_files(p.project_dir).ParGen)) {
+    const lang::LangTable texts;
+    err << texts.text(descfiles::kEntryGsdNoParameters) << "\n";
+    return 1;
+  }
+  const fs::path target = descfiles::gsd_target_name(p.out);
+  if (!target_free(target, p.force, err)) return 1;
+  return finish(descfiles::write_gsd_file(p.project_dir, target), out, err);
+}
+
+int run_mib(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+  Parsed p;
+  int status = 0;
+  if (!parse(args, 2, kMibUsage, err, p, status)) return status;
+  const fs::path target = descfiles::mib_target_name(p.out);
+  if (!target_free(target, p.force, err)) return 1;
+  return finish(descfiles::write_mib_file(p.project_dir, target), out, err);
+}
+
+int run_ede(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+  Parsed p;
+  int status = 0;
+  if (!parse(args, 2, kEdeUsage, err, p, status)) return status;
+  fs::path dir = p.project_dir.lexically_normal();
+  if (dir.filename().empty()) dir = dir.parent_path();
+  const fs::path target = descfiles::ede_target_name(p.out);
+  if (!target_free(target, p.force, err)) return 1;
+  return finish(descfiles::write_ede_file(p.project_dir, dir.filename().string(), target), out,
+                err);
+}
+
+int run_eds(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+  Parsed p;
+  int status = 0;
+  if (!parse(args, 2, kEdsUsage, err, p, status)) return status;
+  const fs::path target = descfiles::eds_target_name(p.out);
+  if (!target_free(target, p.force, err)) return 1;
+  return finish(descfiles::write_canopen_eds_file(p.project_dir, target), out, err);
+}
+
+const char* const kReplace =
+    " An existing file is replaced only with --force; without it the command fails with exit "
+    "status 1. "
+    "A project file that is not well-formed XML, or a file that cannot be written, fails with exit "
+    "status 1 "
+    "and writes nothing. The date and time come from SOURCE_DATE_EPOCH when it is set.";
+
+const Registrar kGsdml(
+    {"gsdml", kGsdmlUsage,
+     std::string("Writes the PROFINET GSDML file of PROJECT_DIR (ParGen.xml and "
+                 "EtherNetIP_Master_Rules.xml) into DIR (default PROJECT_DIR) under the "
+                 "composed name GSDML-V2.31-Velmor-GW40810[_TEXT]-YYYYMMDD.xml and prints "
+                 "its path.") +
+         kReplace,
+     run_gsdml, 60});
+const Registrar kGsd(
+    {"gsd", kGsdUsage,
+     std::string("Writes the PROFIBUS GSD file of PROJECT_DIR/ParGen.xml to OUT (\".gsd\" "
+                 "appended unless OUT ends in it) and prints its path. Without ParGen.xml, or with "
+                 "lengths that need more than 255 modules, it "
+                 "fails with exit status 1.") +
+         kReplace,
+     run_gsd, 61});
+const Registrar kMib(
+    {"mib", kMibUsage,
+     std::string("Writes the SNMP MIB of PROJECT_DIR/SNMP_Trap.xml to OUT (\".mib\" added when "
+                 "OUT has no extension) and prints its path. A rule whose description cannot "
+                 "name an object fails with exit status 1.") +
+         kReplace,
+     run_mib, 62});
+const Registrar kEde(
+    {"ede", kEdeUsage,
+     std::string("Writes the BACnet EDE file of PROJECT_DIR (ParGen.xml and "
+                 "BACnet_Slave_SetAccess.xml) to OUT (\".csv\" appended unless OUT ends in it) "
+                 "and prints its path; the project name is the name of PROJECT_DIR.") +
+         kReplace,
+     run_ede, 63});
+const Registrar kEds(
+    {"canopen-eds", kEdsUsage,
+     std::string(
+         "Writes the CANopen EDS of PROJECT_DIR (PDO_CANopen.xml and "
+         "SDO_Server_CANopen.xml) to OUT (\".eds\" added when OUT has no extension) and "
+         "prints its path. SDO server tables that give an object twice fail with exit status 1.") +
+         kReplace,
+     run_eds, 64});
+
+}  // namespace
+
+}  // namespace cli

@@ -1,0 +1,40 @@
+#pragma once
+#include <ctime>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "descfiles/desc_outcome.h"
+
+namespace descfiles {
+
+// The project data a GSDML file describes.
+struct GsdmlInputs {
+  std::string station_name = "SERIAL";
+  struct Module {
+    int input_length = 0;
+    int output_length = 0;
+  };
+  std::vector<Module> modules;  // at most 10
+};
+
+inline constexpr const char* kGsdmlFixedPart1 = "GSDML-V2.31-Velmor-GW40810";
+
+// "-" + YYYYMMDD + ".xml" of the given day.
+std::string gsdml_fixed_part2(const std::tm& day);
+// The composed file name: fixed part 1, the user part (joined by "_" unless it
+// starts with one; left out when it is blank), fixed part 2.
+std::string compose_gsdml_name(const std::string& user_part, const std::string& fixed_part2);
+
+// Read_GSDML_Inputs: ParGen.xml and EtherNetIP_Master_Rules.xml of the project.
+// False (with `out` set to NotXml) when one of them is not well-formed.
+bool read_gsdml_inputs(const std::filesystem::path& project_dir, GsdmlInputs& in, Outcome& out);
+
+// The lines of the file (UTF-8, before encoding).
+std::vector<std::string> gsdml_lines(const GsdmlInputs& in);
+
+// Write_GSDML_File: reads the inputs and writes the file to `path`.
+Outcome write_gsdml_file(const std::filesystem::path& project_dir,
+                         const std::filesystem::path& path);
+
+}  // namespace descfiles
