@@ -2,6 +2,8 @@
 
 #include <sstream>
 
+#include "common/xml_check.h"
+
 namespace common {
 
 namespace {
@@ -40,6 +42,21 @@ XmlLoad load_xml_text(std::string_view text, pugi::xml_document& doc, const std:
   XmlLoad r;
   r.file = name;
   doc.reset();
+  // The strict check first: the document reader is lenient and would read
+  // many malformed files (two roots, a bare '&', a repeated attribute, ...).
+  const XmlCheck check = check_well_formed(text);
+  if (check.status == XmlCheck::Status::Malformed) {
+    r.status = XmlLoad::Status::Malformed;
+    r.reason = check.reason;
+    r.line = check.line;
+    r.column = check.column;
+    return r;
+  }
+  if (check.status == XmlCheck::Status::TooLarge) {
+    r.status = XmlLoad::Status::Unreadable;
+    r.reason = check.reason;
+    return r;
+  }
   pugi::xml_parse_result pr = doc.load_buffer(text.data(), text.size(), kParseOptions, pugi::encoding_auto);
   if (!pr) {
     doc.reset();
@@ -54,7 +71,7 @@ XmlLoad load_xml_text(std::string_view text, pugi::xml_document& doc, const std:
 
 XmlLoad load_xml_file(const std::filesystem::path& path, pugi::xml_document& doc) {
   doc.reset();
-  ReadResult rr = read_file(path);
+  ReadResult rr = read_file(path, kMaxProjectFileSize);
   if (rr.status == ReadResult::Status::Missing) {
     XmlLoad r;
     r.file = path.string();

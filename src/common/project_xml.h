@@ -28,6 +28,9 @@ struct XmlLoad {
 // Parses a file keeping the XML declaration, processing instructions, the
 // document type and comments as top-level nodes, so that "the first top-level
 // node" is what the project files mean by their root.
+// A file or text is first checked for well-formedness by a strict XML 1.0
+// parser (common/xml_check.h); only a well-formed document within the size
+// bounds is read. Beyond the bounds the load is Unreadable with the reason.
 XmlLoad load_xml_file(const std::filesystem::path& path, pugi::xml_document& doc);
 XmlLoad load_xml_text(std::string_view text, pugi::xml_document& doc, const std::string& name = "");
 

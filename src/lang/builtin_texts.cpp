@@ -284,6 +284,7 @@ static constexpr BuiltinText kTexts[] = {
     {1107, "The last row holds data that the insertion will push out of the table. Insert anyway?"},
     {1108, "Error! The file could not be written: "},
     {1109, "Error! The file is not a valid XML document: "},
+    {1110, "Error! The file could not be read: "},
     // ---- SNMP access dialog
     {1200, "Set SNMP Trap Access"},
     {1201, "Set SNMP Trap Access"},

@@ -43,7 +43,7 @@ const std::vector<Block>& blocks() {
        1041,
        true,
        {1007, 1008, 1009, 1010, 1011, 1012, 1013, 1025, 1026, 1027, 1028, 1029, 1030, 1031, 1038, 1039}},
-      {"shared messages", 1100, 1109, 1109, true, {}},
+      {"shared messages", 1100, 1119, 1110, true, {}},
       {"SNMP access", 1200, 1286, 1286, true, {}},
       {"CAN transmit", 1300, 1363, 1363, true, {}},
       {"CAN receive", 1400, 1458, 1458, true, {1433}},
