@@ -65,6 +65,34 @@ int XMLCALL on_unknown_encoding(void*, const XML_Char* name, XML_Encoding* info)
   return XML_STATUS_OK;
 }
 
+// Largest count of '=' characters between two '<' characters, counted in
+// code units of the document's encoding (one byte, or UTF-16 of either byte
+// order). In every encoding the parser knows, a byte or unit of the value of
+// '<' or '=' is always that character.
+std::size_t most_equals_between_tags(std::string_view bytes) {
+  std::size_t width = 1;
+  bool big_endian = false;
+  if (bytes.size() >= 2) {
+    const auto b0 = static_cast<unsigned char>(bytes[0]), b1 = static_cast<unsigned char>(bytes[1]);
+    if ((b0 == 0xFF && b1 == 0xFE) || (b0 != 0 && b1 == 0)) width = 2;
+    if ((b0 == 0xFE && b1 == 0xFF) || (b0 == 0 && b1 != 0)) width = 2, big_endian = true;
+  }
+  std::size_t most = 0, count = 0;
+  for (std::size_t i = 0; i + width <= bytes.size(); i += width) {
+    unsigned unit = static_cast<unsigned char>(bytes[i]);
+    if (width == 2) {
+      const auto next = static_cast<unsigned char>(bytes[i + 1]);
+      unit = big_endian ? (unit << 8) | next : unit | (next << 8);
+    }
+    if (unit == '<') {
+      count = 0;
+    } else if (unit == '=' && ++count > most) {
+      most = count;
+    }
+  }
+  return most;
+}
+
 }  // namespace
 
 XmlCheck check_well_formed(std::string_view bytes) {
@@ -72,6 +100,11 @@ XmlCheck check_well_formed(std::string_view bytes) {
   if (bytes.size() > kMaxProjectFileSize) {
     r.status = XmlCheck::Status::TooLarge;
     r.reason = "the file is larger than " + std::to_string(kMaxProjectFileSize / (1024 * 1024)) + " MB";
+    return r;
+  }
+  if (most_equals_between_tags(bytes) > kMaxEqualsBetweenTags) {
+    r.status = XmlCheck::Status::TooLarge;
+    r.reason = "a tag or a text holds more than " + std::to_string(kMaxEqualsBetweenTags) + " '=' characters";
     return r;
   }
   CheckState s;

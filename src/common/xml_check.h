@@ -12,8 +12,12 @@ namespace common {
 // The bounds leave room for more than twice that.
 inline constexpr std::size_t kMaxProjectFileSize = 16u * 1024u * 1024u;
 inline constexpr std::size_t kMaxProjectElements = 65536;      // 4000 rows + parameters
-inline constexpr std::size_t kMaxProjectAttributes = 1048576;  // 4000 rows x 10 attributes, with room
-inline constexpr std::size_t kMaxProjectDepth = 64;            // project files nest 3 deep
+inline constexpr std::size_t kMaxProjectAttributes = 262144;  // 4000 rows x 10 attributes, with room
+inline constexpr std::size_t kMaxProjectDepth = 64;           // project files nest 3 deep
+// '=' characters between two '<': bounds the attributes of one tag (a row
+// has about twenty) before the strict parser collects them, which would
+// otherwise cost seconds for a single tag of a million attributes.
+inline constexpr std::size_t kMaxEqualsBetweenTags = 4096;
 
 // Outcome of the strict check.
 struct XmlCheck {

@@ -292,3 +292,35 @@ TEST(XmlCheck, LargestLegitimateTableFitsTheBounds) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(XmlCheck, OneHugeTagIsStoppedBeforeItIsParsed) {
+  for (const bool utf16 : {false, true}) {
+    SCOPED_TRACE(utf16 ? "UTF-16" : "UTF-8");
+    std::string tag = "<R";
+    for (std::size_t i = 0; i <= common::kMaxEqualsBetweenTags; ++i) tag += " a" + std::to_string(i) + "=\"\"";
+    tag += "/>";
+    std::string text = tag;
+    if (utf16) {
+      text = "\xFF\xFE";
+      for (char ch : tag) {
+        text += ch;
+        text += '\0';
+      }
+    }
+    const common::XmlCheck c = common::check_well_formed(text);
+    EXPECT_EQ(c.status, common::XmlCheck::Status::TooLarge);
+    EXPECT_NE(c.reason.find("4096 '='"), std::string::npos) << c.reason;
+  }
+  // Rows of twenty attributes whose values hold '=' are fine.
+  std::string rows = "<R>";
+  for (int r = 0; r < 100; ++r) {
+    rows += "<row";
+    for (int a = 0; a < 20; ++a) rows += " A" + std::to_string(a) + "=\"k=v;x=y\"";
+    rows += "/>";
+  }
+  EXPECT_TRUE(common::check_well_formed(rows + "</R>").ok());
+}
+
+}  // namespace
