@@ -118,10 +118,19 @@ TEST(CliRobust, PositionsInUtf16FilesCountDecodedCharacters) {
   EXPECT_NE(out.find("(line 13, column 7): "), std::string::npos) << out;
 }
 
-// Runs `args` as an unprivileged user when the tests run as root, so that
-// permission bits apply.
-std::string as_user(const std::string& command) {
-  return ::geteuid() == 0 ? "setpriv --reuid=65534 --regid=65534 --clear-groups " + command : command;
+// The CLI as an unprivileged user when the tests run as root, so that
+// permission bits apply. Root runs a copy in a directory everyone may enter,
+// wherever the build tree lies.
+std::string cli_as_user(const std::string& args) {
+  if (::geteuid() != 0) return cli(args);
+  static TempDir bin;
+  static const fs::path copy = [] {
+    fs::permissions(bin.path(), fs::perms::all);
+    fs::copy_file(kCli, bin / "cf40710-cli");
+    fs::permissions(bin / "cf40710-cli", fs::perms::all);
+    return bin / "cf40710-cli";
+  }();
+  return "timeout -s KILL 30 setpriv --reuid=65534 --regid=65534 --clear-groups " + copy.string() + " " + args;
 }
 
 struct UnreadableCase {
@@ -150,7 +159,7 @@ std::vector<UnreadableCase> unreadable_cases() {
        [](const fs::path& dir, const fs::path& f) {
          fs::create_directory(dir / "closed");
          write_bytes(dir / "closed" / "x.xml", "<Par_Gen/>");
-         fs::permissions(dir / "closed", fs::perms::owner_all);
+         fs::permissions(dir / "closed", fs::perms::none);
          fs::create_symlink(dir / "closed" / "x.xml", f);
        },
        "Permission denied", true},
@@ -168,8 +177,7 @@ TEST(CliRobust, UnreadableProjectFilesFailEveryCommand) {
       const fs::path file = dir / name;
       c.make(dir.path(), file);
       auto run = [&](const std::string& args, std::string& out) {
-        const std::string command = cli(args);
-        return run_capture(c.unprivileged ? as_user(command) : command, out);
+        return run_capture(c.unprivileged ? cli_as_user(args) : cli(args), out);
       };
       std::string out;
       EXPECT_EQ(run("check " + quoted(dir.path()), out), 1);

@@ -175,3 +175,21 @@ TEST(Settings, UnparsableOrNonRegularFileReadsAsMissingWithoutBlocking) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(StartUp, NeverBlocksOnASettingsOrLanguageFileThatIsNoRegularFile) {
+  TempDir dir;
+  std::filesystem::create_directories(dir / "LANGUAGE");
+  ASSERT_EQ(::mkfifo((dir / "Zozevoride.xml").c_str(), 0644), 0);
+  ASSERT_EQ(::mkfifo((dir / "LANGUAGE" / "English.lng").c_str(), 0644), 0);
+  ::alarm(30);  // a blocking read ends the program instead of hanging it
+  shell::AppState s;
+  shell::start_up(s, dir.path());
+  ::alarm(0);
+  EXPECT_EQ(s.Conf_Settings, ConfSettings{});
+  EXPECT_EQ(s.Lang_Table.text(15), "New Configuration");
+  EXPECT_FALSE(s.has_project());
+}
+
+}  // namespace
