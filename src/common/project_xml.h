@@ -53,7 +53,14 @@ pugi::xml_node start_project_document(pugi::xml_document& doc, const char* root_
 // Adds <name>text</name> to parent.
 pugi::xml_node append_text_element(pugi::xml_node parent, const char* name, std::string_view text);
 
-// Serialises without a declaration, in UTF-8, indented.
+// `text` with every character that an XML 1.0 document cannot hold (control
+// characters other than tab, line feed and carriage return, U+FFFE, U+FFFF,
+// bytes that are not UTF-8) replaced by U+FFFD.
+std::string xml_safe_text(std::string_view text);
+
+// Serialises without a declaration, in UTF-8, indented. Values holding
+// characters XML 1.0 cannot hold are written through xml_safe_text(), so that
+// the strict check accepts every file the writers make.
 std::string serialize_project_xml(const pugi::xml_document& doc);
 // Serialises and replaces the file atomically.
 WriteResult save_project_xml(const std::filesystem::path& path, const pugi::xml_document& doc);

@@ -324,3 +324,27 @@ TEST(XmlCheck, OneHugeTagIsStoppedBeforeItIsParsed) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(ProjectXml, WritersNeverMakeAFileTheStrictCheckRefuses) {
+  pugi::xml_document doc;
+  pugi::xml_node root = common::start_project_document(doc, "R", "SW_VERSION = 1.000");
+  common::append_text_element(root, "A", "a\x01" "b\x1f" "c\xef\xbf\xbe" "d\xff" "e\tf");
+  root.append_child("row").append_attribute("Mnemonic") = "x\x0by";
+  common::append_text_element(root, "B", "plain \xC3\xA9 & <");
+  const std::string saved = common::serialize_project_xml(doc);
+  ASSERT_TRUE(common::check_well_formed(saved).ok()) << saved;
+  pugi::xml_document again;
+  ASSERT_TRUE(common::load_xml_text(saved, again).ok());
+  const std::string r = "\xEF\xBF\xBD";
+  EXPECT_EQ(common::element_text(again.child("R").child("A")), "a" + r + "b" + r + "c" + r + "d" + r + "e\tf");
+  EXPECT_EQ(std::string(again.child("R").child("row").attribute("Mnemonic").value()), "x" + r + "y");
+  EXPECT_EQ(common::element_text(again.child("R").child("B")), "plain \xC3\xA9 & <");
+  // A document without such characters is written exactly as before.
+  pugi::xml_document plain;
+  common::append_text_element(common::start_project_document(plain, "R", nullptr), "A", "1");
+  EXPECT_EQ(common::serialize_project_xml(plain), "<R>\n  <A>1</A>\n</R>\n");
+}
+
+}  // namespace
