@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
@@ -224,9 +225,10 @@ ReadResult read_file(const fs::path& path, std::size_t max_size) {
                    : "the file is larger than " + std::to_string(max_size) + " bytes";
     return r;
   };
-  if (st.st_size > 0 && static_cast<std::uint64_t>(st.st_size) > max_size) return too_large();
+  // The size in st_size is only a hint (files of /proc and /sys report 0 or
+  // 4096 whatever they hold): the read itself stops past max_size.
   std::string data;
-  if (st.st_size > 0) data.reserve(static_cast<std::size_t>(st.st_size));
+  if (st.st_size > 0) data.reserve(std::min(static_cast<std::size_t>(st.st_size), max_size));
   char buf[65536];
   for (;;) {
     ssize_t n = ::read(fd, buf, sizeof buf);

@@ -348,3 +348,22 @@ TEST(ProjectXml, WritersNeverMakeAFileTheStrictCheckRefuses) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(ReadFile, SizeBoundCountsWhatIsReadNotWhatStatClaims) {
+  // Files of /proc report a size of 0; the bound applies to what is read.
+  const common::ReadResult r = common::read_file("/proc/self/stat", 4096);
+  ASSERT_EQ(r.status, Status::Ok) << r.reason;
+  EXPECT_FALSE(r.data.empty());
+  EXPECT_EQ(common::read_file("/proc/self/stat", 4).status, Status::TooLarge);
+
+  // Files of /sys report 4096 bytes whatever they hold.
+  const fs::path sys = "/sys/devices/system/cpu/online";
+  struct stat st {};
+  if (::stat(sys.c_str(), &st) != 0 || st.st_size <= 64) GTEST_SKIP() << "no sysfs file that claims more than it holds";
+  const common::ReadResult small = common::read_file(sys, 64);
+  EXPECT_EQ(small.status, Status::Ok) << small.reason;
+}
+
+}  // namespace
