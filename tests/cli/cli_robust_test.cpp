@@ -240,3 +240,24 @@ TEST(CliRobust, UnwritableStandardOutputFailsEveryCommand) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(CliRobust, ReadOnlyBankFileIsNotReplacedAndNamed) {
+  TempDir dir;
+  std::string out;
+  ASSERT_EQ(run_capture(cli("compile " + quoted(dir.path())), out), 0);
+  const fs::path bank1 = dir / "bin" / "bank1.bin";
+  const fs::path bank2 = dir / "bin" / "bank2.bin";
+  write_bytes(bank1, "old 1");
+  write_bytes(bank2, "old 2");
+  fs::permissions(bank1, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+  EXPECT_EQ(run_capture(cli("compile " + quoted(dir.path()) + " 2>&1"), out), 1);
+  EXPECT_NE(out.find("Error! The file could not be written: " + bank1.string() + " (the file is read-only)"),
+            std::string::npos)
+      << out;
+  EXPECT_EQ(read_bytes(bank1), "old 1");
+  EXPECT_EQ(read_bytes(bank2), "old 2") << "the pair stays from one compile";
+}
+
+}  // namespace
