@@ -11,6 +11,7 @@
 #include "lang/lang_table.h"
 #include "params/param_checks.h"
 #include "rules/ethernetip_check.h"
+#include "rules/ethernetip_rules.h"
 
 namespace cli {
 
@@ -24,9 +25,17 @@ namespace fs = std::filesystem;
 using FileCheck = std::optional<std::string> (*)(const fs::path& project_dir,
                                                  const lang::LangTable& texts);
 
+struct CheckedFile {
+  const char* name;  // the file's bare name, which starts its output line
+  FileCheck check;
+};
+
 // Every project file with a validating dialog, in the order of the main window's steps.
-const std::vector<FileCheck>& file_checks() {
-  static const std::vector<FileCheck> checks = {params::check_project_params, rules::check_ethernetip_project};
+const std::vector<CheckedFile>& file_checks() {
+  static const std::vector<CheckedFile> checks = {
+      {params::kParamFileName, params::check_project_params},
+      {rules::kEtherNetIPRulesFile, rules::check_ethernetip_project},
+  };
   return checks;
 }
 
@@ -42,10 +51,10 @@ int run_check(const std::vector<std::string>& args, std::ostream& out, std::ostr
   }
   const lang::LangTable texts;
   bool failed = false;
-  for (FileCheck check : file_checks()) {
-    if (const std::optional<std::string> message = check(dir, texts)) {
+  for (const CheckedFile& f : file_checks()) {
+    if (const std::optional<std::string> message = f.check(dir, texts)) {
       failed = true;
-      out << *message << "\n";
+      out << f.name << ": " << *message << "\n";
     }
   }
   if (check_module_files(dir, texts, out)) failed = true;
@@ -57,8 +66,9 @@ const Registrar kCheck({"check", "check PROJECT_DIR",
                         "Validates the stored project files as their dialogs do on OK: the "
                         "communication parameters (ParGen.xml), then the EtherNet/IP connection table "
                         "(EtherNetIP_Master_Rules.xml). Prints the message each "
-                        "dialog would show, one line per failing file, including a file that is "
-                        "not valid XML, and exits with 1; prints nothing and exits with 0 when "
+                        "dialog would show, one line per failing file that starts with the file's "
+                        "name, a colon and a blank, including a file that is not well-formed XML "
+                        "(with line, column and reason) or cannot be read, and exits with 1; prints nothing and exits with 0 when "
                         "every dialog would accept its data. A PROJECT_DIR that is not a "
                         "directory is reported on standard error (exit 1).",
                         run_check, 20});

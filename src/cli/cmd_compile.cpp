@@ -70,8 +70,9 @@ const Registrar kCompile(
     {"compile", kCompileUsage,
      "Compiles PROJECT_DIR/ParGen.xml and PROJECT_DIR/EtherNetIP_Master_Rules.xml "
      "into PROJECT_DIR/bin/bank1.bin and bin/bank2.bin, as the Update Device step "
-     "does. A project file that is not well-formed XML, or a bank file that cannot "
-     "be written, fails with exit status 1. When the rules file holds more than "
+     "does. A project file that is not well-formed XML or exists but cannot be "
+     "read, or a bank file that cannot be written, fails with exit status 1; both "
+     "new images are written before either old file is replaced. When the rules file holds more than "
      "10 enabled connections, only the first 10 are compiled and a warning is "
      "printed on standard error.",
      run_compile, 30});

@@ -1,5 +1,6 @@
 // cf40710-cli: the configurator's core for scripts and black-box tests.
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <iostream>
 #include <string>
@@ -22,13 +23,24 @@ void print_help(std::ostream& out) {
   out << "  --help\n      Show this text.\n";
 }
 
+// Flushes standard output and turns a failed write (a full disk, a closed
+// pipe, /dev/full) into exit status 1: no command reports success over
+// output that was lost.
+int finish(int status) {
+  std::cout.flush();
+  const bool written = std::cout.good() && std::fflush(stdout) == 0 && !std::ferror(stdout);
+  if (written) return status;
+  std::cerr << "cf40710-cli: cannot write standard output\n";
+  return status == 0 ? 1 : status;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   std::vector<std::string> args(argv + 1, argv + argc);
   if (args.empty() || args[0] == "--help" || args[0] == "-h" || args[0] == "help") {
     print_help(std::cout);
-    return args.empty() ? 2 : 0;
+    return finish(args.empty() ? 2 : 0);
   }
   for (const auto& c : commands()) {
     if (c.name == args[0]) {
@@ -36,9 +48,9 @@ int main(int argc, char** argv) {
       for (const auto& a : rest)
         if (a == "--help" || a == "-h") {
           std::cout << "Usage: cf40710-cli " << c.usage << "\n" << c.summary << "\n";
-          return 0;
+          return finish(0);
         }
-      return c.run(rest, std::cout, std::cerr);
+      return finish(c.run(rest, std::cout, std::cerr));
     }
   }
   std::cerr << "cf40710-cli: unknown command '" << args[0] << "'\n";

@@ -2,6 +2,8 @@
 
 #include <sstream>
 
+#include "common/xml_check.h"
+
 namespace common {
 
 namespace {
@@ -28,6 +30,73 @@ void position_of(std::string_view text, std::ptrdiff_t offset, int& line, int& c
 }
 }  // namespace
 
+namespace {
+
+// Reads the UTF-8 sequence at `i`: its length (1 for a byte that starts no
+// well-formed sequence) and whether it is a character XML 1.0 allows.
+bool xml_char_at(std::string_view s, std::size_t i, std::size_t& length) {
+  length = 1;
+  const auto b0 = static_cast<unsigned char>(s[i]);
+  if (b0 < 0x80) return b0 >= 0x20 || b0 == 0x09 || b0 == 0x0A || b0 == 0x0D;
+  std::size_t n = 0;
+  char32_t cp = 0;
+  if ((b0 & 0xE0) == 0xC0) n = 2, cp = b0 & 0x1F;
+  else if ((b0 & 0xF0) == 0xE0) n = 3, cp = b0 & 0x0F;
+  else if ((b0 & 0xF8) == 0xF0) n = 4, cp = b0 & 0x07;
+  else return false;
+  if (i + n > s.size()) return false;
+  for (std::size_t k = 1; k < n; ++k) {
+    const auto b = static_cast<unsigned char>(s[i + k]);
+    if ((b & 0xC0) != 0x80) return false;
+    cp = (cp << 6) | (b & 0x3F);
+  }
+  const char32_t min[] = {0, 0, 0x80, 0x800, 0x10000};
+  if (cp < min[n] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return false;
+  length = n;
+  return cp != 0xFFFE && cp != 0xFFFF;
+}
+
+bool xml_safe(std::string_view s) {
+  std::size_t n = 0;
+  for (std::size_t i = 0; i < s.size(); i += n)
+    if (!xml_char_at(s, i, n)) return false;
+  return true;
+}
+
+bool document_is_xml_safe(const pugi::xml_node& node) {
+  for (pugi::xml_node n = node.first_child(); n; n = n.next_sibling()) {
+    if (!xml_safe(n.value())) return false;
+    for (pugi::xml_attribute a = n.first_attribute(); a; a = a.next_attribute())
+      if (!xml_safe(a.value())) return false;
+    if (!document_is_xml_safe(n)) return false;
+  }
+  return true;
+}
+
+void make_xml_safe(pugi::xml_node node) {
+  for (pugi::xml_node n = node.first_child(); n; n = n.next_sibling()) {
+    if (!xml_safe(n.value())) n.set_value(xml_safe_text(n.value()).c_str());
+    for (pugi::xml_attribute a = n.first_attribute(); a; a = a.next_attribute())
+      if (!xml_safe(a.value())) a.set_value(xml_safe_text(a.value()).c_str());
+    make_xml_safe(n);
+  }
+}
+
+}  // namespace
+
+std::string xml_safe_text(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  std::size_t n = 0;
+  for (std::size_t i = 0; i < text.size(); i += n) {
+    if (xml_char_at(text, i, n))
+      out.append(text.substr(i, n));
+    else
+      out += "\xEF\xBF\xBD";  // U+FFFD
+  }
+  return out;
+}
+
 std::string XmlLoad::describe() const {
   std::ostringstream s;
   s << file;
@@ -40,6 +109,21 @@ XmlLoad load_xml_text(std::string_view text, pugi::xml_document& doc, const std:
   XmlLoad r;
   r.file = name;
   doc.reset();
+  // The strict check first: the document reader is lenient and would read
+  // many malformed files (two roots, a bare '&', a repeated attribute, ...).
+  const XmlCheck check = check_well_formed(text);
+  if (check.status == XmlCheck::Status::Malformed) {
+    r.status = XmlLoad::Status::Malformed;
+    r.reason = check.reason;
+    r.line = check.line;
+    r.column = check.column;
+    return r;
+  }
+  if (check.status == XmlCheck::Status::TooLarge) {
+    r.status = XmlLoad::Status::Unreadable;
+    r.reason = check.reason;
+    return r;
+  }
   pugi::xml_parse_result pr = doc.load_buffer(text.data(), text.size(), kParseOptions, pugi::encoding_auto);
   if (!pr) {
     doc.reset();
@@ -54,7 +138,7 @@ XmlLoad load_xml_text(std::string_view text, pugi::xml_document& doc, const std:
 
 XmlLoad load_xml_file(const std::filesystem::path& path, pugi::xml_document& doc) {
   doc.reset();
-  ReadResult rr = read_file(path);
+  ReadResult rr = read_file(path, kMaxProjectFileSize);
   if (rr.status == ReadResult::Status::Missing) {
     XmlLoad r;
     r.file = path.string();
@@ -116,6 +200,14 @@ pugi::xml_node append_text_element(pugi::xml_node parent, const char* name, std:
 
 std::string serialize_project_xml(const pugi::xml_document& doc) {
   std::ostringstream s;
+  if (!document_is_xml_safe(doc)) {
+    pugi::xml_document safe;
+    safe.reset(doc);
+    make_xml_safe(safe);
+    safe.save(s, "  ", pugi::format_indent | pugi::format_no_declaration | pugi::format_no_empty_element_tags,
+              pugi::encoding_utf8);
+    return s.str();
+  }
   doc.save(s, "  ", pugi::format_indent | pugi::format_no_declaration | pugi::format_no_empty_element_tags,
            pugi::encoding_utf8);
   return s.str();

@@ -28,6 +28,9 @@ struct XmlLoad {
 // Parses a file keeping the XML declaration, processing instructions, the
 // document type and comments as top-level nodes, so that "the first top-level
 // node" is what the project files mean by their root.
+// A file or text is first checked for well-formedness by a strict XML 1.0
+// parser (common/xml_check.h); only a well-formed document within the size
+// bounds is read. Beyond the bounds the load is Unreadable with the reason.
 XmlLoad load_xml_file(const std::filesystem::path& path, pugi::xml_document& doc);
 XmlLoad load_xml_text(std::string_view text, pugi::xml_document& doc, const std::string& name = "");
 
@@ -50,7 +53,14 @@ pugi::xml_node start_project_document(pugi::xml_document& doc, const char* root_
 // Adds <name>text</name> to parent.
 pugi::xml_node append_text_element(pugi::xml_node parent, const char* name, std::string_view text);
 
-// Serialises without a declaration, in UTF-8, indented.
+// `text` with every character that an XML 1.0 document cannot hold (control
+// characters other than tab, line feed and carriage return, U+FFFE, U+FFFF,
+// bytes that are not UTF-8) replaced by U+FFFD.
+std::string xml_safe_text(std::string_view text);
+
+// Serialises without a declaration, in UTF-8, indented. Values holding
+// characters XML 1.0 cannot hold are written through xml_safe_text(), so that
+// the strict check accepts every file the writers make.
 std::string serialize_project_xml(const pugi::xml_document& doc);
 // Serialises and replaces the file atomically.
 WriteResult save_project_xml(const std::filesystem::path& path, const pugi::xml_document& doc);

@@ -2,6 +2,7 @@
 
 #include <string>
 #include <system_error>
+#include <vector>
 
 #include "common/int_conv.h"
 #include "common/text.h"
@@ -248,8 +249,12 @@ BankWriteResult Write_Bank_Files(const fs::path& project_dir, const DeviceImage&
   const auto bytes = [](const auto& bank) {
     return std::string_view(reinterpret_cast<const char*>(bank.data()), bank.size());
   };
-  r.bank1 = common::write_file_atomic(paths.bank1, bytes(image.bank1));
-  r.bank2 = common::write_file_atomic(paths.bank2, bytes(image.bank2));
+  // Both new images are written before either old file is replaced, so the
+  // pair on disk always comes from one compile (or the failure is reported).
+  const std::vector<common::WriteResult> written =
+      common::write_files_atomic({{paths.bank1, bytes(image.bank1)}, {paths.bank2, bytes(image.bank2)}});
+  r.bank1 = written[0];
+  r.bank2 = written[1];
   return r;
 }
 

@@ -89,9 +89,10 @@ struct BankWriteResult {
   const common::WriteResult* failure() const;
 };
 
-// Writes bank 1 and then bank 2 into `project_dir`/bin, each replaced
-// atomically. A missing bin directory is created (one level). Both files are
-// attempted; each result names its file and, on failure, the reason.
+// Writes bank 1 and bank 2 into `project_dir`/bin as one set: both new images
+// are written to temporaries before either old file is replaced, so a failure
+// while writing leaves the old pair. A missing bin directory is created (one
+// level). Each result names its file and, on failure, the reason.
 BankWriteResult Write_Bank_Files(const fs::path& project_dir, const DeviceImage& image);
 
 // Compile followed, when the compile succeeded, by the write: what the main

@@ -284,6 +284,7 @@ static constexpr BuiltinText kTexts[] = {
     {1107, "The last row holds data that the insertion will push out of the table. Insert anyway?"},
     {1108, "Error! The file could not be written: "},
     {1109, "Error! The file is not a valid XML document: "},
+    {1110, "Error! The file could not be read: "},
     // ---- 1140-1141: description-file writers, wording is ours
     {1140, "Error! The MIB was not written: the description of this rule is not a valid object name (a lowercase letter, then letters and digits): "},
     {1141, "Error! The MIB was not written: the description of this rule names an object that the MIB already holds: "},

@@ -73,6 +73,7 @@ void LangTable::apply_line(std::string_view line) {
   }
   if (common::starts_with(t, kPilcrow)) t.remove_prefix(kPilcrow.size());
   if (auto p = t.find(kPilcrow); p != std::string_view::npos) t = t.substr(0, p);
+  if (t.size() > kMaxEntryBytes) return;
   texts_[static_cast<std::size_t>(index)] = std::string(t);
 }
 
@@ -80,13 +81,16 @@ LoadOutcome load_language(LangTable& table, const std::filesystem::path& dir_lan
   LoadOutcome out;
   table.reset_to_builtin();
   std::filesystem::path file = dir_language / (language + ".lng");
-  if (!common::exists(file)) {
+  // Only a file that does not exist falls back to English; one that exists
+  // but cannot be read (not a regular file, no permission, too large) is reported.
+  common::ReadResult rr = common::read_file(file, kMaxLanguageFileSize);
+  if (rr.status == common::ReadResult::Status::Missing) {
     language = "English";
     file = dir_language / "English.lng";
-    if (!common::exists(file)) return out;
+    rr = common::read_file(file, kMaxLanguageFileSize);
+    if (rr.status == common::ReadResult::Status::Missing) return out;
   }
   out.file = file;
-  common::ReadResult rr = common::read_file(file);
   if (!rr.ok()) {
     out.error = rr.reason.empty() ? "the file cannot be read" : rr.reason;
     return out;

@@ -1,4 +1,5 @@
 #pragma once
+#include <cstddef>
 #include <filesystem>
 #include <string>
 #include <string_view>
@@ -7,6 +8,12 @@
 namespace lang {
 
 inline constexpr int kEntryCount = 2400;
+
+// Bounds that keep reading any file in the language directory fast: a longer
+// entry keeps its built-in text, a larger file is not applied. The longest
+// built-in text has under 150 characters.
+inline constexpr std::size_t kMaxEntryBytes = 1024;
+inline constexpr std::size_t kMaxLanguageFileSize = 8u * 1024u * 1024u;
 
 // The numbered text table: built-in English overlaid by a language file.
 class LangTable {
@@ -37,7 +44,7 @@ struct LoadOutcome {
 };
 
 // Rebuilds the table from the built-in texts and applies "<language>.lng" from
-// `dir_language`. When that file is missing, `language` becomes "English" and
+// `dir_language`. When that file is missing (and only then), `language` becomes "English" and
 // "English.lng" is applied if present.
 LoadOutcome load_language(LangTable& table, const std::filesystem::path& dir_language, std::string& language);
 

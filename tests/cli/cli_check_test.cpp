@@ -36,14 +36,14 @@ TEST(CliCheck, PrintsTheDialogsMessageOnStdout) {
   write_bytes(dir / "ParGen.xml", par_gen("<EtherNetIP_Master_IP4>256</EtherNetIP_Master_IP4>"
                                           "<EtherNetIP_Master_SM1>x</EtherNetIP_Master_SM1>"));
   EXPECT_EQ(run_capture(kCli + " check " + quoted(dir.path()) + " 2>/dev/null", out), 1);
-  EXPECT_EQ(out, "Error EtherNet/IP Master!! IP Address 4 must be between 0 and 255\n");
+  EXPECT_EQ(out, "ParGen.xml: Error EtherNet/IP Master!! IP Address 4 must be between 0 and 255\n");
 
   // Once enabled, the gateway octets are checked.
   write_bytes(dir / "ParGen.xml",
               par_gen("<EtherNetIP_Master_GAT1></EtherNetIP_Master_GAT1>"
                       "<EtherNetIP_Master_EN_GAT>1</EtherNetIP_Master_EN_GAT>"));
   EXPECT_EQ(run_capture(kCli + " check " + quoted(dir.path()) + " 2>/dev/null", out), 1);
-  EXPECT_EQ(out, "Error EtherNet/IP Master!! GATEWAY IP 1 must be between 0 and 255\n");
+  EXPECT_EQ(out, "ParGen.xml: Error EtherNet/IP Master!! GATEWAY IP 1 must be between 0 and 255\n");
 }
 
 TEST(CliCheck, ReportsUnusableInput) {
@@ -52,7 +52,7 @@ TEST(CliCheck, ReportsUnusableInput) {
   // A file that is not XML: the dialog's file error, on stdout like its other messages.
   write_bytes(dir / "ParGen.xml", "<Par_Gen>\n<EtherNetIP_Master_IP1>1</Par_Gen>\n");
   EXPECT_EQ(run_capture(kCli + " check " + quoted(dir.path()) + " 2>/dev/null", out), 1);
-  EXPECT_EQ(out.rfind("Error! The file is not a valid XML document: " +
+  EXPECT_EQ(out.rfind("ParGen.xml: Error! The file is not a valid XML document: " +
                           (dir / "ParGen.xml").string() + " (line 2, column ",
                       0),
             0u)
@@ -82,7 +82,7 @@ TEST(CliCheck, AlsoValidatesTheConnectionTable) {
                                "</EtherNetIP_Master_Rules>");
   std::string out;
   EXPECT_EQ(testing_support::run_capture(std::string(CF_CLI_PATH) + " check '" + dir.path().string() + "'", out), 1);
-  EXPECT_EQ(out.rfind("Error row 1", 0), 0u) << out;
+  EXPECT_EQ(out.rfind("EtherNetIP_Master_Rules.xml: Error row 1", 0), 0u) << out;
 }
 
 }  // namespace

@@ -575,22 +575,29 @@ TEST(BankFiles, WriteFailuresNameTheFileAndTheReason) {
     EXPECT_FALSE(w.ok());
     EXPECT_FALSE(std::filesystem::exists(gone));
   }
-  {  // Only bank 1 fails (its name is taken by a directory); bank 2 is still written.
+  {  // Only bank 2 can fail (its name is taken by a directory): bank 1 keeps
+     // the old image, so the pair on disk never mixes two compiles.
     Project p;
-    std::filesystem::create_directory(p.bank1());
+    testing_support::write_bytes(p.bank1(), "previous image");
+    std::filesystem::create_directory(p.bank2());
     const image::BuildResult r = image::build_bank_files(p.dir());
     EXPECT_FALSE(r.ok());
+    EXPECT_FALSE(r.write.bank2.ok);
+    EXPECT_EQ(r.write.bank2.reason, "it is a directory");
     EXPECT_FALSE(r.write.bank1.ok);
-    EXPECT_FALSE(r.write.bank1.reason.empty());
-    EXPECT_TRUE(r.write.bank2.ok);
-    EXPECT_EQ(testing_support::read_bytes(p.bank2()).size(), 320u);
-    EXPECT_EQ(image::failure_message(r, table).find('\n'), std::string::npos);
+    EXPECT_NE(r.write.bank1.reason.find(p.bank2().string()), std::string::npos) << r.write.bank1.reason;
+    EXPECT_EQ(testing_support::read_bytes(p.bank1()), "previous image");
+    const std::string m = image::failure_message(r, table);
+    EXPECT_NE(m.find("Error! The file could not be written: " + p.bank2().string() + " (it is a directory)"),
+              std::string::npos)
+        << m;
   }
 }
 
 TEST(BankFiles, FailedWriteKeepsTheOldFile) {
   Project p;
   testing_support::write_bytes(p.bank1(), "previous image");
+  testing_support::write_bytes(p.bank2(), "previous bank 2");
   struct rlimit old_limit {};
   ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &old_limit), 0);
   auto old_handler = std::signal(SIGXFSZ, SIG_IGN);
@@ -601,8 +608,12 @@ TEST(BankFiles, FailedWriteKeepsTheOldFile) {
   ::setrlimit(RLIMIT_FSIZE, &old_limit);
   std::signal(SIGXFSZ, old_handler);
   EXPECT_FALSE(r.write.bank1.ok);
-  EXPECT_TRUE(r.write.bank2.ok);
+  EXPECT_FALSE(r.write.bank2.ok) << "bank 2 alone would pair with an old bank 1";
   EXPECT_EQ(testing_support::read_bytes(p.bank1()), "previous image");
+  EXPECT_EQ(testing_support::read_bytes(p.bank2()), "previous bank 2");
+  int entries = 0;
+  for ([[maybe_unused]] auto& e : std::filesystem::directory_iterator(p.dir() / "bin")) ++entries;
+  EXPECT_EQ(entries, 2) << "temporary left behind";
 }
 
 TEST(BankFiles, MalformedProjectFileFailsAndWritesNothing) {
@@ -612,7 +623,8 @@ TEST(BankFiles, MalformedProjectFileFailsAndWritesNothing) {
     int line;
   } cases[] = {
       {true, "<Par_Gen>\n  <MODBUS_SLAVE_BAUDRATE>3</MODBUS_SLAVE_BAUD>\n</Par_Gen>", 2},
-      {false, "<EtherNetIP_Master_Access>\n<row Enable=\"Y\" IP_Address=\"1.2.3.4\">\n", 2},
+      // Truncated: the fault is where the file ends, after the last line break.
+      {false, "<EtherNetIP_Master_Access>\n<row Enable=\"Y\" IP_Address=\"1.2.3.4\">\n", 3},
       {true, "", 1},
   };
   const lang::LangTable table;

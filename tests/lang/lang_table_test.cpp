@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
 #include "lang/lang_table.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
 #include "support/temp_dir.h"
 
 using lang::LangTable;
@@ -161,6 +164,46 @@ TEST(LangTable, TemplateReproducesTheTable) {
   for (int i = 0; i < lang::kEntryCount; ++i) scrambled.apply_text("STR" + std::to_string(i) + " = x");
   scrambled.apply(lang::make_language_file(builtin));
   EXPECT_EQ(scrambled.entries(), builtin.entries());
+}
+
+}  // namespace
+
+namespace {
+
+TEST(LangTable, OverlongEntryKeepsItsBuiltinTextAndHugeFilesAreRefused) {
+  LangTable t;
+  t.apply_text("STR0015 = " + std::string(lang::kMaxEntryBytes, 'x') + "\nSTR0016 = " +
+               std::string(lang::kMaxEntryBytes + 1, 'y') + "\n");
+  EXPECT_EQ(t.text(15), std::string(lang::kMaxEntryBytes, 'x'));
+  EXPECT_EQ(t.text(16), LangTable().text(16));
+
+  TempDir dir;
+  testing_support::write_bytes(dir / "Big.lng", "STR0015 = big\n" + std::string(lang::kMaxLanguageFileSize, ' '));
+  std::string language = "Big";
+  const lang::LoadOutcome o = lang::load_language(t, dir.path(), language);
+  EXPECT_FALSE(o.applied);
+  EXPECT_EQ(language, "Big") << "an existing file is no missing file";
+  EXPECT_NE(o.error.find("larger than 8 MB"), std::string::npos) << o.error;
+  EXPECT_EQ(t.text(15), "New Configuration");
+}
+
+TEST(LangTable, LanguageFileThatIsNoRegularFileIsReportedWithoutBlocking) {
+  TempDir dir;
+  ASSERT_EQ(::mkfifo((dir / "Deutsch.lng").c_str(), 0644), 0);
+  std::filesystem::create_symlink("/dev/zero", dir / "Zero.lng");
+  std::filesystem::create_symlink("Loop.lng", dir / "Loop.lng");
+  ::alarm(30);  // a blocking read ends the program instead of hanging it
+  for (const std::string name : {"Deutsch", "Zero", "Loop"}) {
+    SCOPED_TRACE(name);
+    LangTable t;
+    std::string language = name;
+    const lang::LoadOutcome o = lang::load_language(t, dir.path(), language);
+    EXPECT_FALSE(o.applied);
+    EXPECT_EQ(language, name);
+    EXPECT_EQ(o.file, dir / (name + ".lng"));
+    EXPECT_FALSE(o.error.empty());
+  }
+  ::alarm(0);
 }
 
 }  // namespace

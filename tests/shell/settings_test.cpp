@@ -4,6 +4,13 @@
 #include "shell/settings.h"
 #include "support/temp_dir.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <string>
+#include <utility>
+#include <vector>
+
 using shell::ConfSettings;
 using testing_support::TempDir;
 
@@ -140,6 +147,49 @@ TEST(Settings, WriteFailureIsReturnedWithTheFileName) {
   common::WriteResult r = shell::write_settings(dir / "notadir", ConfSettings{});
   EXPECT_FALSE(r.ok);
   EXPECT_NE(r.file.find("Zozevoride.xml"), std::string::npos);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(Settings, UnparsableOrNonRegularFileReadsAsMissingWithoutBlocking) {
+  const std::vector<std::pair<const char*, std::string>> unparsable = {
+      {"two roots", "<Conf_Settings/><Conf_Settings/>"},
+      {"bare &", "<Conf_Settings><lastlang><language>A & B</language></lastlang></Conf_Settings>"},
+      {"repeated attribute", "<Conf_Settings a=\"1\" a=\"2\"><lastlang><language>Deutsch</language></lastlang></Conf_Settings>"},
+  };
+  for (const auto& [what, text] : unparsable) {
+    SCOPED_TRACE(what);
+    TempDir dir;
+    testing_support::write_bytes(dir / "Zozevoride.xml", text);
+    EXPECT_EQ(shell::read_settings(dir.path()), ConfSettings{});
+  }
+  TempDir fifo_dir, zero_dir;
+  ASSERT_EQ(::mkfifo((fifo_dir / "Zozevoride.xml").c_str(), 0644), 0);
+  std::filesystem::create_symlink("/dev/zero", zero_dir / "Zozevoride.xml");
+  ::alarm(30);  // a blocking read ends the program instead of hanging it
+  EXPECT_EQ(shell::read_settings(fifo_dir.path()), ConfSettings{});
+  EXPECT_EQ(shell::read_settings(zero_dir.path()), ConfSettings{});
+  ::alarm(0);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(StartUp, NeverBlocksOnASettingsOrLanguageFileThatIsNoRegularFile) {
+  TempDir dir;
+  std::filesystem::create_directories(dir / "LANGUAGE");
+  ASSERT_EQ(::mkfifo((dir / "Zozevoride.xml").c_str(), 0644), 0);
+  ASSERT_EQ(::mkfifo((dir / "LANGUAGE" / "English.lng").c_str(), 0644), 0);
+  ::alarm(30);  // a blocking read ends the program instead of hanging it
+  shell::AppState s;
+  shell::start_up(s, dir.path());
+  ::alarm(0);
+  EXPECT_EQ(s.Conf_Settings, ConfSettings{});
+  EXPECT_EQ(s.Lang_Table.text(15), "New Configuration");
+  EXPECT_FALSE(s.has_project());
 }
 
 }  // namespace

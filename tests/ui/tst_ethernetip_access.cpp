@@ -560,7 +560,9 @@ class EtherNetIPAccessTest : public QObject {
     QCOMPARE(f.h.messages.log.size(), size_t(1));
     QCOMPARE(f.h.messages.log[0].kind, Kind::Error);
     const std::string& text = f.h.messages.log[0].text;
-    QVERIFY(text.rfind("Error! The file is not a valid XML document: ", 0) == 0);
+    // A file that exists but cannot be read is no XML fault: it has its own message.
+    QVERIFY(text.rfind(directory ? "Error! The file could not be read: " : "Error! The file is not a valid XML document: ",
+                       0) == 0);
     QVERIFY(text.find("EtherNetIP_Master_Rules.xml") != std::string::npos);
     if (!directory) QCOMPARE(testing_support::read_bytes(f.rules_file()), broken);
   }
