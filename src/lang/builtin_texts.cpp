@@ -284,6 +284,12 @@ static constexpr BuiltinText kTexts[] = {
     {1107, "The last row holds data that the insertion will push out of the table. Insert anyway?"},
     {1108, "Error! The file could not be written: "},
     {1109, "Error! The file is not a valid XML document: "},
+    // ---- 1120: wording is ours (update dialog)
+    {1120,
+     "Error! This program may not send ping requests (ICMP echo) to check the Device. "
+     "Allow it either by adding your user's group to the system's ping group range "
+     "(net.ipv4.ping_group_range) or by giving the program the raw-socket capability "
+     "(cap_net_raw)."},
     // ---- SNMP access dialog
     {1200, "Set SNMP Trap Access"},
     {1201, "Set SNMP Trap Access"},

@@ -53,8 +53,9 @@ void AppWindows::run_step(const std::string& button) {
   if (button == "Btn_EtherNetIP_Access") ethernetip_access->run();
 }
 
-void AppWindows::run_boot(int form_type) {
+void AppWindows::run_boot(int form_type, std::vector<common::WriteResult> unwritten_banks) {
   boot->Form_Type = form_type;
+  boot->set_unwritten_banks(std::move(unwritten_banks));
   boot->run();
 }
 
