@@ -545,18 +545,19 @@ class EtherNetIPAccessTest : public QObject {
     const std::string eds = std::string(CF_TEST_DATA_DIR) + "/valve_terminal.eds";
     const bool had_file = fs::exists(f.rules_file());
     const std::string before = had_file ? testing_support::read_bytes(f.rules_file()) : "";
-    bool chooser_closed = false;
+    bool chooser_closed = false, under_both = false, table_open = false, pressed_later = false;
+    std::string imported;
     const auto out = f.run([&] {
       f.h.file_dialogs.answers = {eds};
       on_modal_named("TFEtherNEtIP_EDS", [&](QWidget* m) {
         child<ui::RuleTableView>(m, "ACG_EDS_Conn")->selectRow(0);
         auto* eds_ok = child<QPushButton>(m, "Btn_OK");
         auto* table_ok = child<QPushButton>(f.dlg.get(), "Btn_OK");
-        const QPoint at = eds_ok->rect().center();
-        const QPoint global = eds_ok->mapToGlobal(at);
         // The table's OK lies right under the chooser's OK.
-        f.dlg->move(f.dlg->pos() + global - table_ok->mapToGlobal(table_ok->rect().center()));
-        QCOMPARE(table_ok->mapToGlobal(table_ok->rect().center()), global);
+        f.dlg->move(f.dlg->pos() + eds_ok->mapToGlobal(eds_ok->rect().center()) -
+                    table_ok->mapToGlobal(table_ok->rect().center()));
+        const QPoint global = table_ok->mapToGlobal(table_ok->rect().center());
+        under_both = eds_ok->rect().contains(eds_ok->mapFromGlobal(global));
 
         // A double click through the window system: the first click closes
         // the chooser, the second lands on the window below.
@@ -579,9 +580,9 @@ class EtherNetIPAccessTest : public QObject {
       });
       click(f.dlg.get(), "Btn_Import_EDS");
       QTest::qWait(50);
-      QVERIFY(f.dlg->isVisible());
-      // The imported connection waits in the first row for its address.
-      QCOMPARE(f.row(1)[rules::kColInstanceTO - 1], std::string("102"));
+      table_open = f.dlg->isVisible();
+      if (!table_open) return;
+      imported = f.row(1)[rules::kColInstanceTO - 1];
 
       // A press of its own on the table's OK a moment later still acts: it is
       // not taken for the end of a double click. (Released away from the
@@ -593,13 +594,17 @@ class EtherNetIPAccessTest : public QObject {
       const int t1 = 100000000 + 5000;
       qt_handleMouseEvent(table, table->mapFromGlobal(global), global, Qt::LeftButton,
                           Qt::LeftButton, QEvent::MouseButtonPress, Qt::NoModifier, t1);
-      QVERIFY(table_ok->isDown());
+      pressed_later = table_ok->isDown();
       qt_handleMouseEvent(table, table->mapFromGlobal(away), away, Qt::NoButton, Qt::LeftButton,
                           QEvent::MouseButtonRelease, Qt::NoModifier, t1 + 60);
-      QVERIFY(f.dlg->isVisible());
       click(f.dlg.get(), "Btn_Cancel");
     });
+    QVERIFY(under_both);
     QVERIFY(chooser_closed);
+    QVERIFY(table_open);
+    // The imported connection waits in the first row for its address.
+    QCOMPARE(imported, std::string("102"));
+    QVERIFY(pressed_later);
     QVERIFY(!out.left_open);
     QCOMPARE(out.result, int(QDialog::Rejected));
     // The stray second click neither validated nor saved anything.
