@@ -1,3 +1,4 @@
+#include <QComboBox>
 #include <QCheckBox>
 #include <QLineEdit>
 #include <QListWidget>
@@ -238,7 +239,17 @@ class MainWindowTest : public QObject {
     QVERIFY(shell::write_settings(h.dir.path(), s).ok);
     h.start();
     testing_support::write_bytes(h.dir / "PROJECTS" / "P" / "bin", "not a directory");
+    // The dialog opens (a firmware-only transfer needs no bank file); a
+    // transfer with the configuration is refused and names the file.
+    QString opened_over_unwritten;
+    on_modal([&](QWidget* m) {
+      opened_over_unwritten = m->objectName();
+      child<QComboBox>(m, "CB_Update_Options")->setCurrentIndex(0);
+      click(m, "Btn_Update");
+      m->close();
+    });
     click(&h.main(), "Btn_CreateBin");
+    QCOMPARE(opened_over_unwritten, QString("TFBoot"));
     QCOMPARE(h.messages.log.size(), size_t(1));
     QVERIFY(h.messages.log[0].text.rfind("Error! The file could not be written: ", 0) == 0);
     QVERIFY(h.messages.log[0].text.find("bank1.bin") != std::string::npos);
@@ -251,7 +262,7 @@ class MainWindowTest : public QObject {
       m->close();
     });
     click(&h.main(), "Btn_CreateBin");
-    QCOMPARE(opened, QString("TFBoot"));  // opens only over freshly written images
+    QCOMPARE(opened, QString("TFBoot"));
     QVERIFY(h.messages.log.empty());
     QCOMPARE(fs::file_size(h.dir / "PROJECTS" / "P" / "bin" / "bank1.bin"), uintmax_t(2048));
     QCOMPARE(fs::file_size(h.dir / "PROJECTS" / "P" / "bin" / "bank2.bin"), uintmax_t(320));
