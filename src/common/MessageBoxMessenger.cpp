@@ -16,7 +16,8 @@ QWidget* parent_window() {
 QMessageBox::StandardButton show_box(QMessageBox::Icon icon, const std::string& text,
                                      QMessageBox::StandardButtons buttons,
                                      QMessageBox::StandardButton default_button) {
-  QMessageBox box(icon, QApplication::applicationDisplayName(), QString(), buttons, parent_window());
+  QMessageBox box(icon, QApplication::applicationDisplayName(), QString(), buttons,
+                  parent_window());
   box.setObjectName(QStringLiteral("MessageBox"));
   box.setTextFormat(Qt::PlainText);
   box.setText(QString::fromStdString(text));
@@ -41,7 +42,8 @@ void MessageBoxMessenger::information(const std::string& text) {
   show_box(QMessageBox::Information, text, QMessageBox::Ok, QMessageBox::Ok);
 }
 common::Messenger::Answer MessageBoxMessenger::ask_yes_no(const std::string& text) {
-  auto r = show_box(QMessageBox::Question, text, QMessageBox::Yes | QMessageBox::No, QMessageBox::No);
+  auto r =
+      show_box(QMessageBox::Question, text, QMessageBox::Yes | QMessageBox::No, QMessageBox::No);
   return r == QMessageBox::Yes ? Answer::Yes : Answer::No;
 }
 common::Messenger::Answer MessageBoxMessenger::ask_yes_no_cancel(const std::string& text) {

@@ -78,8 +78,9 @@ class PlainTextTest : public QObject {
       h.windows->boot->show();
       QVERIFY(QTest::qWaitForWindowExposed(h.windows->boot.get()));
       // The hints as the user sees them.
-      for (QWidget* tipped : {static_cast<QWidget*>(child<QPushButton>(&h.main(), "Btn_Info")),
-                              static_cast<QWidget*>(child<QPushButton>(h.windows->boot.get(), "Btn_Update"))}) {
+      for (QWidget* tipped :
+           {static_cast<QWidget*>(child<QPushButton>(&h.main(), "Btn_Info")),
+            static_cast<QWidget*>(child<QPushButton>(h.windows->boot.get(), "Btn_Update"))}) {
         QToolTip::showText(tipped->mapToGlobal(QPoint(2, 2)), tipped->toolTip(), tipped);
         QCoreApplication::processEvents();
         QToolTip::hideText();
@@ -108,8 +109,8 @@ class PlainTextTest : public QObject {
   }
 
   void hintsThatLookLikeHtmlAreEscapedOthersKept() {
-    const QString cases[] = {"Insert the IP Address", "a < b and c > d", "<b>x</b>",
-                             "<img src=\"/dev/zero\">", "Tom & Jerry", "<p>two  spaces</p>"};
+    const QString cases[] = {"Insert the IP Address",   "a < b and c > d", "<b>x</b>",
+                             "<img src=\"/dev/zero\">", "Tom & Jerry",     "<p>two  spaces</p>"};
     for (const QString& text : cases) {
       const QString tip = ui::plain_tooltip(text);
       QCOMPARE(tooltip_as_read(tip).simplified(), text.simplified());
