@@ -6,6 +6,7 @@ CfDialog::CfDialog(AppContext& ctx, const char* class_name, QWidget* parent) : Q
   setObjectName(QString::fromLatin1(class_name));
   setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
   setModal(true);
+  install_double_click_guard();
   apply_window_style(this);
   title_ = make_title_panel(this);
 }

@@ -4,6 +4,12 @@
 #include <QFont>
 #include <QPalette>
 #include <QApplication>
+#include <QGuiApplication>
+#include <QMouseEvent>
+#include <QPointer>
+#include <QStyleHints>
+#include <QTextDocument>
+#include <QWindow>
 #include <QWidget>
 #include <map>
 
@@ -46,14 +52,31 @@ const QIcon& standard_icon(QStyle::StandardPixmap which) {
 QLabel* place_label(QWidget* parent, const char* object_name, int x, int y) {
   auto* l = new QLabel(parent);
   l->setObjectName(QString::fromLatin1(object_name));
+  l->setTextFormat(Qt::PlainText);
   l->move(x, y);
   return l;
 }
 
 void set_label_text(QLabel* label, const QString& text) {
+  label->setTextFormat(Qt::PlainText);
   label->setText(text);
   label->setAccessibleName(text.trimmed());
   label->adjustSize();
+}
+
+void set_link_label(QLabel* label, const QString& href, const QString& text, const QString& style) {
+  label->setTextFormat(Qt::RichText);
+  const QString style_attr =
+      style.isEmpty() ? QString() : QStringLiteral(" style=\"%1\"").arg(style.toHtmlEscaped());
+  label->setText(QStringLiteral("<a href=\"%1\"%2>%3</a>")
+                     .arg(href.toHtmlEscaped(), style_attr, text.toHtmlEscaped()));
+  label->setAccessibleName(text.trimmed());
+  label->adjustSize();
+}
+
+QString plain_tooltip(const QString& text) {
+  if (!Qt::mightBeRichText(text)) return text;
+  return Qt::convertFromPlainText(text, Qt::WhiteSpaceNormal);
 }
 
 void set_caption(QWidget* w, const QString& caption) {
@@ -62,7 +85,7 @@ void set_caption(QWidget* w, const QString& caption) {
 }
 
 void set_hint(QWidget* w, const QString& hint) {
-  w->setToolTip(hint);
+  w->setToolTip(plain_tooltip(hint));
   w->setAccessibleDescription(hint);
   if (w->accessibleName().isEmpty()) w->setAccessibleName(hint.trimmed());
 }
@@ -79,6 +102,85 @@ TitlePanel make_title_panel(QWidget* parent) {
   bold.setBold(true);
   t.L_SW_Desc->setFont(bold);
   return t;
+}
+
+}  // namespace ui
+
+namespace ui {
+
+namespace {
+
+// Watches the presses that reach the program's windows. A press that would
+// make a double click with the previous one, but lands in another window
+// while the window of the first press has gone (closed by that first click),
+// is dropped together with its double-click event and its release.
+class DoubleClickGuard final : public QObject {
+ public:
+  using QObject::QObject;
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    // Input reaches a window first and is then routed to its widgets; one
+    // decision per user action is taken at the window.
+    if (!watched->isWindowType()) return false;
+    switch (event->type()) {
+      case QEvent::MouseButtonPress: {
+        auto* me = static_cast<QMouseEvent*>(event);
+        auto* window = static_cast<QWindow*>(watched);
+        const bool stray = second_click_elsewhere(*me, window);
+        last_ = Press{me->timestamp(), me->button(), me->globalPosition(), window, true};
+        if (!stray) return false;
+        dropped_ |= me->button();
+        return true;
+      }
+      case QEvent::MouseButtonDblClick:
+        return (dropped_ & static_cast<QMouseEvent*>(event)->button()) != 0;
+      case QEvent::MouseButtonRelease: {
+        const Qt::MouseButton b = static_cast<QMouseEvent*>(event)->button();
+        if (!(dropped_ & b)) return false;
+        dropped_ &= ~Qt::MouseButtons(b);
+        return true;
+      }
+      default:
+        return false;
+    }
+  }
+
+ private:
+  struct Press {
+    quint64 timestamp = 0;
+    Qt::MouseButton button = Qt::NoButton;
+    QPointF global;
+    QPointer<QWindow> window;
+    bool valid = false;
+  };
+
+  bool second_click_elsewhere(const QMouseEvent& me, QWindow* window) const {
+    if (!last_.valid || me.button() != last_.button) return false;
+    if (last_.window == window) return false;
+    // The first window still shows (a popup opened over it, a second window
+    // beside it): the press is the user's own.
+    if (last_.window && last_.window->isVisible()) return false;
+    const QStyleHints* hints = QGuiApplication::styleHints();
+    if (me.timestamp() < last_.timestamp ||
+        me.timestamp() - last_.timestamp >= static_cast<quint64>(hints->mouseDoubleClickInterval()))
+      return false;
+    const QPointF d = me.globalPosition() - last_.global;
+    const qreal distance = hints->mouseDoubleClickDistance();
+    return qAbs(d.x()) <= distance && qAbs(d.y()) <= distance;
+  }
+
+  Press last_;
+  Qt::MouseButtons dropped_;
+};
+
+}  // namespace
+
+void install_double_click_guard() {
+  static QPointer<DoubleClickGuard> guard;
+  if (guard || !QCoreApplication::instance()) return;
+  guard = new DoubleClickGuard(QCoreApplication::instance());
+  QCoreApplication::instance()->installEventFilter(guard);
 }
 
 }  // namespace ui

@@ -26,12 +26,27 @@ void install_application_style(QApplication& app);
 // The style's standard pictures, decoded once per run.
 const QIcon& standard_icon(QStyle::StandardPixmap which);
 
-// A label placed at (x, y) in its parent's client coordinates, sized to its text.
+// A label placed at (x, y) in its parent's client coordinates, sized to its
+// text. Its text is plain: language texts, names and paths come from files.
 QLabel* place_label(QWidget* parent, const char* object_name, int x, int y);
+// Shows `text` literally (plain text, never read as HTML).
 void set_label_text(QLabel* label, const QString& text);
+// A link label: `text` shown literally as a link to `href`; `style` is an
+// optional CSS style of the link.
+void set_link_label(QLabel* label, const QString& href, const QString& text,
+                    const QString& style = QString());
 // Caption and hint of a control, with the accessible name following the caption.
 void set_caption(QWidget* w, const QString& caption);
 void set_hint(QWidget* w, const QString& hint);
+// A tool tip that shows `text` literally. Qt reads tool tips that look like
+// HTML as rich text (and would load images they name), so such texts are
+// escaped; other texts stay as they are.
+QString plain_tooltip(const QString& text);
+
+// Keeps the second click of a double click from acting on the window that
+// lies under a window the first click closed. Installed once on the
+// application; every dialog does it on creation.
+void install_double_click_guard();
 
 // The grey title panel of every window: L_SW_Code (24 pt) and L_SW_Desc (bold).
 struct TitlePanel {

@@ -285,6 +285,12 @@ static constexpr BuiltinText kTexts[] = {
     {1108, "Error! The file could not be written: "},
     {1109, "Error! The file is not a valid XML document: "},
     {1110, "Error! The file could not be read: "},
+    // ---- 1120: wording is ours (update dialog)
+    {1120,
+     "Error! This program may not send ping requests (ICMP echo) to check the Device. "
+     "Allow it either by adding your user's group to the system's ping group range "
+     "(net.ipv4.ping_group_range) or by giving the program the raw-socket capability "
+     "(cap_net_raw)."},
     // ---- 1140-1141: description-file writers, wording is ours
     {1140, "Error! The MIB was not written: the description of this rule is not a valid object name (a lowercase letter, then letters and digits): "},
     {1141, "Error! The MIB was not written: the description of this rule names an object that the MIB already holds: "},

@@ -72,9 +72,8 @@ TFAbout::TFAbout(AppContext& ctx, QWidget* parent) : CfDialog(ctx, "TFAbout", pa
   Label4 = place_label(this, "Label4", kTextLeft, 118);
   Label4->setCursor(Qt::PointingHandCursor);
   Label4->setTextInteractionFlags(Qt::LinksAccessibleByMouse | Qt::LinksAccessibleByKeyboard);
-  set_label_text(Label4, QStringLiteral("<a href=\"#\" style=\"color: rgb(128,128,128);\">%1</a>")
-                             .arg(QString::fromLatin1(shell::kVendorHost)));
-  Label4->setAccessibleName(QString::fromLatin1(shell::kVendorHost));
+  set_link_label(Label4, QStringLiteral("#"), QString::fromLatin1(shell::kVendorHost),
+                 QStringLiteral("color: rgb(128,128,128);"));
   connect(Label4, &QLabel::linkActivated, this, &TFAbout::open_home_page);
 
   Btn_OK = new QPushButton(this);

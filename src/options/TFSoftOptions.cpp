@@ -97,7 +97,6 @@ void TFSoftOptions::build_connection_page(QWidget* page) {
   CB_Update = make_check(page, "CB_Update", 24, 52);
   Btn_Check_Update = make_button(page, "Btn_Check_Update", {24, 88, 220, 28});
   LL_Check_Update = place_label(page, "LL_Check_Update", 24, 132);
-  LL_Check_Update->setTextFormat(Qt::RichText);
   LL_Check_Update->setOpenExternalLinks(false);
   LL_Check_Update->setTextInteractionFlags(Qt::LinksAccessibleByMouse |
                                            Qt::LinksAccessibleByKeyboard);
@@ -263,12 +262,10 @@ void TFSoftOptions::Btn_Check_UpdateClick() {
 void TFSoftOptions::show_check_result() {
   const options::UpdateCheckText r =
       options::check_update_text(last_check_.value_or(false), ctx_.state.Lang_Table);
-  const QString text = qs(r.text).toHtmlEscaped();
   if (r.is_link)
-    set_label_text(LL_Check_Update,
-                   QStringLiteral("<a href=\"%1\">%2</a>").arg(qs(r.target).toHtmlEscaped(), text));
+    set_link_label(LL_Check_Update, qs(r.target), qs(r.text));
   else
-    set_label_text(LL_Check_Update, text);
+    set_label_text(LL_Check_Update, qs(r.text));
   LL_Check_Update->setAccessibleName(qs(r.text));
   LL_Check_Update->setCursor(r.is_link ? Qt::PointingHandCursor : Qt::ArrowCursor);
 }

@@ -95,7 +95,9 @@ TFParGen::TFParGen(AppContext& ctx, QWidget* parent) : CfDialog(ctx, "TFParGen",
       const QByteArray name = QByteArray(prefix) + QByteArray::number(i + 1);
       row[static_cast<std::size_t>(i)] = make_edit(e, name.constData(), kFieldLeft + i * 52, y, 40);
       if (i < 3) {
-        auto* dot = new QLabel(".", e);
+        auto* dot = new QLabel(e);
+        dot->setTextFormat(Qt::PlainText);
+        dot->setText(QStringLiteral("."));
         dot->move(kFieldLeft + i * 52 + 44, y + 3);
       }
     }

@@ -86,7 +86,7 @@ QVariant RuleTableModel::headerData(int section, Qt::Orientation orientation, in
     case Qt::ToolTipRole: {
       const std::string hint = table_->hint_at(0, section, *lang_);
       if (hint.empty()) return {};
-      return qs(hint);
+      return plain_tooltip(qs(hint));
     }
     default:
       return {};

@@ -70,8 +70,9 @@ void AppWindows::run_step(const std::string& button) {
     if (button == m.button) m.dialog->run();
 }
 
-void AppWindows::run_boot(int form_type) {
+void AppWindows::run_boot(int form_type, std::vector<common::WriteResult> unwritten_banks) {
   boot->Form_Type = form_type;
+  boot->set_unwritten_banks(std::move(unwritten_banks));
   boot->run();
 }
 

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "common/AppContext.h"
+#include "common/file_io.h"
 
 namespace ui {
 
@@ -33,7 +34,9 @@ class AppWindows {
   void run_about();
   bool run_options();  // true when the options dialog ends with OK
   void run_step(const std::string& button);
-  void run_boot(int form_type);
+  // `unwritten_banks`: the bank files that could not be written, which keep
+  // the dialog from transferring the configuration.
+  void run_boot(int form_type, std::vector<common::WriteResult> unwritten_banks = {});
 
   std::unique_ptr<TFZozevorideeFirmWare> main;
   std::unique_ptr<TFNew_Project> new_project;

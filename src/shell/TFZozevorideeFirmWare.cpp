@@ -59,7 +59,6 @@ void TFZozevorideeFirmWare::lay_out() {
   Btn_Close->setIcon(standard_icon(QStyle::SP_DialogCloseButton));
 
   LL_Update = place_label(this, "LL_Update", 208, 19);
-  LL_Update->setTextFormat(Qt::RichText);
   LL_Update->setOpenExternalLinks(false);
   LL_Update->setVisible(false);
   connect(LL_Update, &QLabel::linkActivated, this, [this](const QString& url) { ctx_.open_url(ss(url)); });
@@ -102,9 +101,8 @@ void TFZozevorideeFirmWare::lay_out() {
   set_label_text(L_Velmor, QString::fromLatin1(shell::kVendorHost));
   L_Velmor->installEventFilter(this);
   L_Velmor->setTextInteractionFlags(Qt::LinksAccessibleByMouse);
-  L_Velmor->setText(QStringLiteral("<a href=\"#\" style=\"color: rgb(128,128,128);\">%1</a>")
-                        .arg(QString::fromLatin1(shell::kVendorHost)));
-  L_Velmor->adjustSize();
+  set_link_label(L_Velmor, QStringLiteral("#"), QString::fromLatin1(shell::kVendorHost),
+                 QStringLiteral("color: rgb(128,128,128);"));
   connect(L_Velmor, &QLabel::linkActivated, this, [this](const QString&) {
     ctx_.open_url(options::vendor_home_url());
   });
@@ -160,15 +158,23 @@ void TFZozevorideeFirmWare::Timer_UpdateTimer() {
 }
 
 void TFZozevorideeFirmWare::set_update_notice_text() {
-  LL_Update->setText(QStringLiteral("<a href=\"%1\">%2</a>")
-                         .arg(qs(options::download_page_url()).toHtmlEscaped(), qs(ctx_.state.text(19)).toHtmlEscaped()));
-  LL_Update->adjustSize();
+  set_link_label(LL_Update, qs(options::download_page_url()), qs(ctx_.state.text(19)));
 }
 
 void TFZozevorideeFirmWare::Update_Device() {
   auto& s = ctx_.state;
   const image::BuildResult r = image::build_bank_files(s.Active_Project_Dir);
-  // The update dialog never opens over missing or stale images.
+  if (r.compile.ok() && r.written && !r.write.ok()) {
+    // The configuration compiled but its bank files could not be written: the
+    // dialog opens all the same, since a firmware-only transfer needs no bank
+    // file; it refuses a transfer that includes the configuration.
+    std::vector<common::WriteResult> unwritten;
+    for (const common::WriteResult* w : {&r.write.bank1, &r.write.bank2})
+      if (!w->ok) unwritten.push_back(*w);
+    if (windows_) windows_->run_boot(shell::kUpdateFormType, std::move(unwritten));
+    return;
+  }
+  // The update dialog never opens over unreadable project files.
   if (!image::report_build(r, s.Lang_Table, ctx_.messenger)) return;
   if (windows_) windows_->run_boot(shell::kUpdateFormType);
 }

@@ -87,6 +87,9 @@ class SpawnAttributes {
   SpawnAttributes& operator=(const SpawnAttributes&) = delete;
 
   bool ok() const { return ok_; }
+  bool change_directory(const std::string& dir) {
+    return ::posix_spawn_file_actions_addchdir_np(&actions_, dir.c_str()) == 0;
+  }
   const posix_spawnattr_t* attr() const { return &attr_; }
   const posix_spawn_file_actions_t* actions() const { return &actions_; }
 
@@ -99,11 +102,16 @@ class SpawnAttributes {
 }  // namespace
 
 std::unique_ptr<StartedProcess> PosixProcessPlatform::start(
-    const std::string& program, const std::vector<std::string>& arguments, bool /*hidden*/) {
+    const std::string& program, const std::vector<std::string>& arguments, bool /*hidden*/,
+    const std::string& working_dir) {
   if (program.empty() || program.find('\0') != std::string::npos) return nullptr;
+  if (working_dir.find('\0') != std::string::npos) return nullptr;
   try {
     SpawnAttributes sa;
     if (!sa.ok()) return nullptr;
+    // The child enters the directory before it runs the program; a directory
+    // it cannot enter makes the start fail.
+    if (!working_dir.empty() && !sa.change_directory(working_dir)) return nullptr;
     std::vector<std::string> args;
     args.reserve(arguments.size() + 1);
     args.push_back(program);
@@ -190,7 +198,7 @@ LaunchResult Start_Program(ProcessPlatform& platform, const WaitClock& clock,
   LaunchResult result;
   std::unique_ptr<StartedProcess> process;
   try {
-    process = platform.start(NomeSW, arguments, tipo);
+    process = platform.start(NomeSW, arguments, tipo, options.working_dir);
   } catch (...) {
     process.reset();
   }
@@ -212,9 +220,13 @@ LaunchResult Start_Program(ProcessPlatform& platform, const WaitClock& clock,
   return result;
 }
 
-LaunchResult Start_Program(const std::string& NomeSW, const std::string& Parameter, bool tipo) {
+LaunchResult Start_Program(const std::string& NomeSW, const std::string& Parameter, bool tipo,
+                           const std::string& working_dir) {
   PosixProcessPlatform platform;
-  return Start_Program(platform, WaitClock::steady(), NomeSW, split_parameters(Parameter), tipo);
+  LaunchOptions options;
+  options.working_dir = working_dir;
+  return Start_Program(platform, WaitClock::steady(), NomeSW, split_parameters(Parameter), tipo,
+                       options);
 }
 
 }  // namespace shell

@@ -32,11 +32,12 @@ class ProcessPlatform {
   virtual ~ProcessPlatform() = default;
   // Starts `program` (a path, not looked up in PATH) with `arguments`
   // directly, without a shell; `hidden` asks for no window where the platform
-  // has windows. The program inherits the current directory. Returns nullptr
-  // when nothing was started. Never throws.
+  // has windows. The program runs in `working_dir`, or in the current
+  // directory when it is empty. Returns nullptr when nothing was started
+  // (also when `working_dir` cannot be entered). Never throws.
   virtual std::unique_ptr<StartedProcess> start(const std::string& program,
                                                 const std::vector<std::string>& arguments,
-                                                bool hidden) = 0;
+                                                bool hidden, const std::string& working_dir) = 0;
 };
 
 // posix_spawn + waitpid(WNOHANG). Without windows, `hidden` changes nothing.
@@ -47,8 +48,8 @@ class ProcessPlatform {
 class PosixProcessPlatform : public ProcessPlatform {
  public:
   std::unique_ptr<StartedProcess> start(const std::string& program,
-                                        const std::vector<std::string>& arguments,
-                                        bool hidden) override;
+                                        const std::vector<std::string>& arguments, bool hidden,
+                                        const std::string& working_dir) override;
 };
 
 // Time for the wait loop: a monotonic millisecond tick and a pause.
@@ -62,6 +63,7 @@ struct WaitClock {
 struct LaunchOptions {
   std::uint32_t poll_ms = kProgramPollMs;
   std::uint32_t wait_bound_ms = kProgramWaitMs;
+  std::string working_dir;  // empty: the program inherits the current directory
 };
 
 struct LaunchResult {
@@ -86,7 +88,8 @@ LaunchResult Start_Program(ProcessPlatform& platform, const WaitClock& clock,
                            bool tipo, const LaunchOptions& options = {});
 
 // The same on this system's platform and clock, with `Parameter` split by
-// split_parameters.
-LaunchResult Start_Program(const std::string& NomeSW, const std::string& Parameter, bool tipo);
+// split_parameters; the program runs in `working_dir` when it is not empty.
+LaunchResult Start_Program(const std::string& NomeSW, const std::string& Parameter, bool tipo,
+                           const std::string& working_dir = {});
 
 }  // namespace shell

@@ -277,7 +277,18 @@ bool TFBoot::eventFilter(QObject* watched, QEvent* event) {
 
 void TFBoot::set_busy(bool on) {
   busy_ = on;
+  if (on && Btn_Update->hasFocus()) {
+    // Disabling the focused button would hand the focus on to Btn_Cancel, where
+    // an impatient key press would end the dialog; the dialog holds it meanwhile.
+    refocus_update_ = true;
+    setFocus(Qt::OtherFocusReason);
+  }
   Btn_Update->setEnabled(!on && (Form_Type == kFormNetwork || Form_Type == kFormSerial));
+  if (!on && refocus_update_) {
+    refocus_update_ = false;
+    if (Btn_Update->isEnabled() && isVisible() && focusWidget() == this)
+      Btn_Update->setFocus(Qt::OtherFocusReason);
+  }
 }
 
 void TFBoot::update_ComPort() {
@@ -306,6 +317,7 @@ void TFBoot::Btn_UpdateClick() {
   for (std::size_t i = 0; i < 4; ++i) request.address_fields[i] = ss(E_IP[i]->text());
   request.option = option;
   request.read_back = read_back;
+  request.unwritten_banks = unwritten_banks_;
   const update::UpdateDirs dirs{st.Dir_Program, st.Dir_Master, st.Active_Project_Dir};
 
   // Held here so that a change of services during the run frees nothing in use.
@@ -333,6 +345,11 @@ void TFBoot::Btn_UpdateClick() {
   st.Conf_Settings.ipaddress = address;
   st.update_option = remembered.option;
   st.update_read_back = remembered.read_back;
+  // While the updater ran nothing was processed: clicks and keys of that time
+  // still wait in the queue. They reach the window now, while the button is
+  // still disabled, and are dropped there: one press, at most one update.
+  cursor.release();
+  if (self) QCoreApplication::processEvents(QEventLoop::AllEvents);
   if (self) set_busy(false);
 }
 

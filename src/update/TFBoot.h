@@ -6,6 +6,9 @@
 #include <QPushButton>
 #include <array>
 #include <memory>
+#include <vector>
+
+#include "common/file_io.h"
 
 #include "common/CfDialog.h"
 #include "update/send_ping.h"
@@ -39,6 +42,12 @@ class TFBoot : public CfDialog {
   // Where the serial port list is probed (tests point it at temporary directories).
   void set_serial_probe_dirs(update::SerialProbeDirs dirs) { serial_dirs_ = std::move(dirs); }
 
+  // Bank files the opener could not write; a transfer that includes the
+  // configuration is refused until they are written. Empty: all written.
+  void set_unwritten_banks(std::vector<common::WriteResult> banks) {
+    unwritten_banks_ = std::move(banks);
+  }
+
   // True while the reachability test or the updater runs.
   bool busy() const { return busy_; }
 
@@ -68,7 +77,9 @@ class TFBoot : public CfDialog {
 
   Services services_;
   update::SerialProbeDirs serial_dirs_;
+  std::vector<common::WriteResult> unwritten_banks_;
   bool busy_ = false;
+  bool refocus_update_ = false;  // Btn_Update had the focus when the run began
 };
 
 }  // namespace ui

@@ -60,6 +60,8 @@ bool is_unavailable(int err) {
          err == ESOCKTNOSUPPORT || err == EINVAL;
 }
 
+bool is_permission_error(int err) { return err == EACCES || err == EPERM; }
+
 // ICMP errors that a datagram ping socket may report on receive; they do not
 // answer our request, so the wait goes on.
 bool is_icmp_error_report(int err) {
@@ -160,6 +162,7 @@ EchoResult IcmpEchoClient::echo(std::string_view target, std::string_view data,
   int fd = -1;
   SocketKind kind = SocketKind::Automatic;
   std::string datagram_reason;
+  bool datagram_not_permitted = true;  // stays true when the datagram socket is not tried
   if (options_.socket != SocketKind::Raw) {
     fd = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, IPPROTO_ICMP);
     if (fd >= 0) {
@@ -167,15 +170,23 @@ EchoResult IcmpEchoClient::echo(std::string_view target, std::string_view data,
     } else {
       int err = errno;
       datagram_reason = errno_text("ICMP datagram socket", err);
-      if (options_.socket == SocketKind::Datagram || !is_unavailable(err))
-        return failure(datagram_reason);
+      datagram_not_permitted = is_permission_error(err);
+      if (options_.socket == SocketKind::Datagram || !is_unavailable(err)) {
+        EchoResult r = failure(datagram_reason);
+        r.not_permitted = datagram_not_permitted;
+        return r;
+      }
     }
   }
   if (fd < 0) {
     fd = ::socket(AF_INET, SOCK_RAW | SOCK_CLOEXEC, IPPROTO_ICMP);
     if (fd < 0) {
-      std::string raw_reason = errno_text("raw ICMP socket", errno);
-      return failure(datagram_reason.empty() ? raw_reason : datagram_reason + "; " + raw_reason);
+      const int err = errno;
+      std::string raw_reason = errno_text("raw ICMP socket", err);
+      EchoResult r =
+          failure(datagram_reason.empty() ? raw_reason : datagram_reason + "; " + raw_reason);
+      r.not_permitted = datagram_not_permitted && is_permission_error(err);
+      return r;
     }
     kind = SocketKind::Raw;
   }

@@ -20,6 +20,9 @@ struct EchoResult {
   Status status = Status::Timeout;
   std::size_t bytes = 0;  // size of the matching echo reply (ICMP header + data); 0 otherwise
   std::string error;      // why the request could not be made (Status::Error)
+  // Status::Error because this program may open no ICMP socket at all: every
+  // kind tried was refused for lack of permission (EPERM or EACCES).
+  bool not_permitted = false;
 };
 
 // Sends one echo request and waits, up to the client's receive time-out, for

@@ -31,6 +31,7 @@ PingOutcome Send_Ping(std::string_view target, EchoClient& client, Clock& clock,
     EchoResult r = client.echo(target, target, kEchoSequence);
     if (r.status == EchoResult::Status::Error) {
       out.error = r.error.empty() ? "echo request failed" : r.error;
+      out.not_permitted = r.not_permitted;
       return out;
     }
     out.ping_res = PingReply(r);
@@ -60,6 +61,7 @@ PingMessage ping_failure_message(const PingOutcome& outcome) {
   if (outcome.success || outcome.cancelled) return {};
   if (outcome.ping_res == kPingNotAnswered)
     return {PingMessage::Kind::Warning, kEntryDeviceNotFound};
+  if (outcome.not_permitted) return {PingMessage::Kind::Error, kEntryEchoNotPermitted};
   return {PingMessage::Kind::Error, kEntryCheckAddress};
 }
 

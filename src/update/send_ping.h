@@ -42,6 +42,7 @@ struct PingOutcome {
   int answered = 0;        // of those, the answered ones
   bool cancelled = false;  // the event callback asked to stop
   std::string error;       // the echo client's failure that ended the test
+  bool not_permitted = false;  // that failure: no ICMP socket may be opened by this program
 };
 
 // Runs between attempts while the pause lasts; returns false to stop the test
@@ -67,7 +68,9 @@ struct PingMessage {
 };
 // 1036 as a warning when the converter did not answer, 1037 as an error when
 // there is no reply outcome (echo client failure); nothing on success or when
-// the test was stopped.
+// the test was stopped. When the echo client failed because this program may
+// not open an ICMP socket, the address is not at fault: 1120 (how to allow
+// it) as an error instead of 1037.
 PingMessage ping_failure_message(const PingOutcome& outcome);
 
 }  // namespace update

@@ -34,5 +34,7 @@ inline constexpr int kAnswersForSuccess = 2;  // answered attempts that end the 
 // Language entries the update logic shows.
 inline constexpr int kEntryDeviceNotFound = 1036;  // warning: the converter did not answer
 inline constexpr int kEntryCheckAddress = 1037;    // error: the echo client failed
+// error: no ICMP echo socket may be opened by this program; says how to allow it
+inline constexpr int kEntryEchoNotPermitted = 1120;
 
 }  // namespace update

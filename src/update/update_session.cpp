@@ -31,6 +31,10 @@ void remember_serial_update(UpdateChoices& remembered, int option, bool read_bac
   remembered.read_back = read_back;
 }
 
+bool transfers_configuration(int option) {
+  return option == kOptionFirmwareAndConfiguration || option == kOptionConfiguration;
+}
+
 UpdateResult run_network_update(const UpdateRequest& request, const UpdateDirs& dirs,
                                 std::string& remembered_address, UpdateChoices& remembered,
                                 UpdateServices& services) {
@@ -41,6 +45,16 @@ UpdateResult run_network_update(const UpdateRequest& request, const UpdateDirs& 
   struct Reset {
     ~Reset() { running = false; }
   } reset;
+
+  if (transfers_configuration(request.option) && !request.unwritten_banks.empty()) {
+    std::string text;
+    for (const common::WriteResult& w : request.unwritten_banks) {
+      if (!text.empty()) text += "\n";
+      text += lang::write_error_text(w, services.lang);
+    }
+    services.messenger.error(text);
+    return UpdateResult::BanksNotWritten;
+  }
 
   const std::string target = join_address(request.address_fields);
   PingOutcome ping = Send_Ping(target, services.echo, services.clock, services.process_events);

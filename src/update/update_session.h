@@ -6,6 +6,9 @@
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <vector>
+
+#include "common/file_io.h"
 
 #include "common/messages.h"
 #include "lang/lang_table.h"
@@ -47,7 +50,14 @@ struct UpdateRequest {
   std::array<std::string, 4> address_fields;     // E_IP1..E_IP4 as they stand
   int option = kOptionFirmwareAndConfiguration;  // selected index; -1 for none
   bool read_back = true;
+  // Bank files that could not be written when the dialog was opened. A
+  // transfer that includes the configuration is then refused; the firmware
+  // alone needs no bank file.
+  std::vector<common::WriteResult> unwritten_banks;
 };
+
+// Whether the option transfers the bank files (options 0 and 2).
+bool transfers_configuration(int option);
 
 struct UpdateDirs {
   std::filesystem::path dir_program;
@@ -72,10 +82,13 @@ enum class UpdateResult {
   NotFound,        // 1036 shown as a warning
   AddressError,    // 1037 shown as an error
   FileNotWritten,  // 1108 with file and reason shown as an error; updater not started
+  BanksNotWritten,  // the configuration was asked for but its bank files are not
+                    // written: 1108 with each file and reason shown, nothing else done
   UpdaterStarted,  // parameter file written and the updater run
 };
 
-// Network mode's update button: runs the reachability test; on failure shows
+// Network mode's update button: refuses a configuration transfer over bank
+// files that could not be written; otherwise runs the reachability test; on failure shows
 // its message and stops. On success remembers the joined address text, the
 // option and the read-back choice, writes Ethernet_Update.xml beside the
 // program and runs the updater, unless the file could not be written.

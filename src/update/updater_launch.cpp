@@ -5,7 +5,10 @@
 namespace update {
 
 shell::LaunchResult launch_updater(const std::filesystem::path& program) {
-  return shell::Start_Program(program.string(), std::string(), false);
+  // The updater reads Ethernet_Update.xml from its current directory: it runs
+  // in the program directory, wherever the configurator was started from.
+  return shell::Start_Program(program.string(), std::string(), false,
+                              program.parent_path().string());
 }
 
 std::string updater_not_started_text(const lang::LangTable& lang,

@@ -18,7 +18,8 @@ inline constexpr int kEntryUpdaterNotStarted = 1041;
 // Runs the updater and waits for it.
 using LaunchUpdater = std::function<shell::LaunchResult(const std::filesystem::path& program)>;
 
-// The shell's program launcher: no parameters, normal window.
+// The shell's program launcher: no parameters, normal window, run in the
+// directory that holds the program.
 shell::LaunchResult launch_updater(const std::filesystem::path& program);
 
 // Entry 1041 followed by the program path.

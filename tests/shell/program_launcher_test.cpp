@@ -14,6 +14,7 @@
 #include "support/temp_dir.h"
 
 using testing_support::TempDir;
+namespace fs = std::filesystem;
 
 namespace {
 
@@ -64,11 +65,14 @@ class FakePlatform : public shell::ProcessPlatform {
   std::string program;
   std::vector<std::string> arguments;
   bool hidden = false;
+  std::string working_dir;
   std::unique_ptr<shell::StartedProcess> start(const std::string& p,
-                                               const std::vector<std::string>& a, bool h) override {
+                                               const std::vector<std::string>& a, bool h,
+                                               const std::string& dir) override {
     program = p;
     arguments = a;
     hidden = h;
+    working_dir = dir;
     if (fail) return nullptr;
     return std::make_unique<FakeProcess>(polls_until_end, &destroyed);
   }
@@ -222,6 +226,46 @@ TEST(StartProgram, NothingToStart) {
     EXPECT_FALSE(r.started) << p;
     EXPECT_EQ(c.pauses, 0) << p;
   }
+}
+
+TEST(StartProgram, RunsInTheGivenWorkingDirectory) {
+  TempDir dir;
+  const fs::path work = dir / "program dir";
+  fs::create_directories(work);
+  const std::string here = fs::current_path().string();
+  // A real child that records the directory it runs in.
+  const std::string script = "pwd -P > \"" + (dir / "cwd.txt").string() + "\"";
+  shell::PosixProcessPlatform platform;
+  shell::LaunchOptions o;
+  o.working_dir = work.string();
+  auto r = shell::Start_Program(platform, shell::WaitClock::steady(), "/bin/sh", {"-c", script},
+                                false, o);
+  ASSERT_TRUE(r.ended);
+  EXPECT_EQ(testing_support::read_bytes(dir / "cwd.txt"),
+            fs::canonical(work).string() + "\n");
+  EXPECT_EQ(fs::current_path().string(), here);  // the caller's own directory is untouched
+
+  // Without a directory the child inherits ours.
+  o.working_dir.clear();
+  r = shell::Start_Program(platform, shell::WaitClock::steady(), "/bin/sh", {"-c", script}, false,
+                           o);
+  ASSERT_TRUE(r.ended);
+  EXPECT_EQ(testing_support::read_bytes(dir / "cwd.txt"), fs::canonical(here).string() + "\n");
+
+  // A directory that cannot be entered starts nothing.
+  o.working_dir = (dir / "missing").string();
+  CountingClock c;
+  r = shell::Start_Program(platform, c.clock(), "/bin/true", {}, false, o);
+  EXPECT_FALSE(r.started);
+}
+
+TEST(StartProgram, WorkingDirectoryReachesThePlatform) {
+  FakePlatform platform;
+  CountingClock c;
+  shell::LaunchOptions o;
+  o.working_dir = "/opt/x";
+  shell::Start_Program(platform, c.clock(), "/opt/x/Ethernet_Update", {}, false, o);
+  EXPECT_EQ(platform.working_dir, "/opt/x");
 }
 
 TEST(StartProgram, ChildGetsOnlyTheStandardDescriptors) {

@@ -10,6 +10,7 @@
 #include "update/TFBoot.h"
 #include "update/fakes.h"
 #include "update/icmp_echo.h"
+#include "update/updater_launch.h"
 #include "update/updater_params.h"
 
 using namespace uitest;
@@ -390,6 +391,129 @@ class BootTest : public QObject {
                                              (b.h.dir / "plain" / "Ethernet_Update.xml").string(),
                                          0) == 0);
     QVERIFY(b.launched.empty());
+  }
+
+  void echoSocketNotPermittedSaysHowToAllowIt() {
+    Bench b;
+    b.script = [](int) { return update_test::not_permitted(); };
+    b.open();
+    b.set_fields({"10", "0", "0", "7"});
+    click(b.dlg.get(), "Btn_Update");
+    QCOMPARE(b.messages.log.size(), size_t(1));
+    QCOMPARE(b.messages.log[0].kind, RecordingMessenger::Entry::Kind::Error);
+    const std::string& text = b.messages.log[0].text;
+    QCOMPARE(text, b.h.state.text(1120));
+    // Not the address message: the address is fine; the two ways to allow it are named.
+    QVERIFY(text != b.h.state.text(1037));
+    QVERIFY(text.find("net.ipv4.ping_group_range") != std::string::npos);
+    QVERIFY(text.find("cap_net_raw") != std::string::npos);
+    QVERIFY(!fs::exists(b.parameter_file()));
+    QVERIFY(b.launched.empty());
+  }
+
+  void clicksWhileTheUpdateRunsAreDropped() {
+    Bench b;
+    // A real child process as the updater: it notes each run beside itself.
+    const fs::path updater = b.h.dir / "Ethernet_Update.exe";
+    write_bytes(updater, "#!/bin/sh\necho run >> \"$(dirname \"$0\")/runs.txt\"\n");
+    QCOMPARE(::chmod(updater.c_str(), 0755), 0);
+    QPushButton* update_button = b.button("Btn_Update");
+    bool impatient = true;
+    // What the user does while the update runs: a click and a double click on
+    // Execute Update Firmware, and Space on whatever has the focus. They wait
+    // in the queue as the window system's input does while nothing is processed.
+    auto press_again = [&] {
+      if (!impatient) return;
+      const QPointF at = QRectF(update_button->rect()).center();
+      const QPointF global = update_button->mapToGlobal(at);
+      const std::pair<QEvent::Type, Qt::MouseButtons> sequence[] = {
+          {QEvent::MouseButtonPress, Qt::LeftButton},     {QEvent::MouseButtonRelease, Qt::NoButton},
+          {QEvent::MouseButtonPress, Qt::LeftButton},     {QEvent::MouseButtonRelease, Qt::NoButton},
+          {QEvent::MouseButtonDblClick, Qt::LeftButton},  {QEvent::MouseButtonRelease, Qt::NoButton}};
+      for (const auto& [type, buttons] : sequence)
+        QCoreApplication::postEvent(update_button, new QMouseEvent(type, at, global, Qt::LeftButton,
+                                                                   buttons, Qt::NoModifier));
+      if (QWidget* focus = QApplication::focusWidget()) {
+        QCoreApplication::postEvent(focus, new QKeyEvent(QEvent::KeyPress, Qt::Key_Space, Qt::NoModifier, " "));
+        QCoreApplication::postEvent(focus, new QKeyEvent(QEvent::KeyRelease, Qt::Key_Space, Qt::NoModifier, " "));
+      }
+    };
+    int launches = 0;
+    b.script = [&](int n) {
+      if (n == 1) press_again();  // during the reachability test
+      return answer();
+    };
+    b.dlg->set_services({b.converter, b.clock, [&](const fs::path& p) {
+                           ++launches;
+                           press_again();  // during the updater's run
+                           return update::launch_updater(p);
+                         }});
+    b.open();
+    b.set_fields({"127", "0", "0", "1"});
+    update_button->setFocus();
+    click(b.dlg.get(), "Btn_Update");
+    impatient = false;
+    QTest::qWait(50);
+    QCoreApplication::processEvents();
+
+    QCOMPARE(read_bytes(b.h.dir / "runs.txt"), std::string("run\n"));
+    QCOMPARE(launches, 1);
+    QCOMPARE(b.converter->calls.size(), size_t(2));  // one reachability test
+    QVERIFY(b.messages.log.empty());
+    QVERIFY(b.dlg->isVisible());  // Space did not land on Btn_Cancel
+    QVERIFY(update_button->isEnabled());
+    QCOMPARE(b.dlg->focusWidget(), update_button);
+
+    // A press after the update has ended is the user's next update.
+    click(b.dlg.get(), "Btn_Update");
+    QCOMPARE(read_bytes(b.h.dir / "runs.txt"), std::string("run\nrun\n"));
+  }
+
+  void unwritableBankFileRefusesOnlyTheConfiguration() {
+    Bench b;
+    // Bank 1 cannot be replaced: a directory stands where the file goes.
+    const fs::path bin = b.h.dir / "PROJECTS" / "Plant" / "bin";
+    fs::create_directories(bin / "bank1.bin" / "keep");
+    ui::TFBoot& boot = *b.h.windows->boot;
+    boot.set_services({b.converter, b.clock, [&b](const fs::path& p) {
+                         b.launched.push_back(p);
+                         return b.launch_result;
+                       }});
+    bool opened = false;
+    std::vector<std::vector<std::string>> shown;  // messages after each press
+    std::vector<std::size_t> asked, started;      // echo requests and updater starts so far
+    on_modal([&](QWidget* m) {
+      opened = m == &boot;
+      for (int i = 0; i < 4; ++i)
+        child<QLineEdit>(m, ("E_IP" + std::to_string(i + 1)).c_str())
+            ->setText(QStringList({"10", "0", "0", "7"})[i]);
+      for (int option : {0, 2, 1}) {
+        child<QComboBox>(m, "CB_Update_Options")->setCurrentIndex(option);
+        click(m, "Btn_Update");
+        shown.push_back(b.h.messages.texts());
+        asked.push_back(b.converter->calls.size());
+        started.push_back(b.launched.size());
+      }
+      click(m, "Btn_Cancel");
+    });
+    b.h.main().show();
+    click(&b.h.main(), "Btn_CreateBin");
+
+    QVERIFY(opened);
+    QCOMPARE(shown.size(), size_t(3));
+    const std::string refusal = "Error! The file could not be written: " + (bin / "bank1.bin").string();
+    // Firmware + Configuration and Configuration: refused, nothing asked or started.
+    QCOMPARE(shown[0].size(), size_t(1));
+    QVERIFY2(shown[0][0].rfind(refusal, 0) == 0, shown[0][0].c_str());
+    QCOMPARE(shown[1].size(), size_t(2));
+    QVERIFY2(shown[1][1].rfind(refusal, 0) == 0, shown[1][1].c_str());
+    QCOMPARE(asked[1], size_t(0));
+    QCOMPARE(started[1], size_t(0));
+    // Firmware alone: tested, parameter file written, updater started.
+    QCOMPARE(shown[2].size(), size_t(2));
+    QCOMPARE(asked[2], size_t(2));
+    QCOMPARE(started[2], size_t(1));
+    QCOMPARE(read_bytes(b.parameter_file()), b.expected_document("10.0.0.7", 1, true));
   }
 
   void closingTheDialogStopsTheTest() {

@@ -540,6 +540,79 @@ class EtherNetIPAccessTest : public QObject {
     });
   }
 
+  void doubleClickOnTheChoosersOkLeavesTheTableAlone() {
+    Fixture f;
+    const std::string eds = std::string(CF_TEST_DATA_DIR) + "/valve_terminal.eds";
+    const bool had_file = fs::exists(f.rules_file());
+    const std::string before = had_file ? testing_support::read_bytes(f.rules_file()) : "";
+    bool chooser_closed = false, under_both = false, table_open = false, pressed_later = false;
+    std::string imported;
+    const auto out = f.run([&] {
+      f.h.file_dialogs.answers = {eds};
+      on_modal_named("TFEtherNEtIP_EDS", [&](QWidget* m) {
+        child<ui::RuleTableView>(m, "ACG_EDS_Conn")->selectRow(0);
+        auto* eds_ok = child<QPushButton>(m, "Btn_OK");
+        auto* table_ok = child<QPushButton>(f.dlg.get(), "Btn_OK");
+        // The table's OK lies right under the chooser's OK.
+        f.dlg->move(f.dlg->pos() + eds_ok->mapToGlobal(eds_ok->rect().center()) -
+                    table_ok->mapToGlobal(table_ok->rect().center()));
+        const QPoint global = table_ok->mapToGlobal(table_ok->rect().center());
+        under_both = eds_ok->rect().contains(eds_ok->mapFromGlobal(global));
+
+        // A double click through the window system: the first click closes
+        // the chooser, the second lands on the window below.
+        const int t0 = 100000000;
+        QWindow* chooser = m->windowHandle();
+        const QPointF in_chooser = chooser->mapFromGlobal(global);
+        qt_handleMouseEvent(chooser, in_chooser, global, Qt::LeftButton, Qt::LeftButton,
+                            QEvent::MouseButtonPress, Qt::NoModifier, t0);
+        qt_handleMouseEvent(chooser, in_chooser, global, Qt::NoButton, Qt::LeftButton,
+                            QEvent::MouseButtonRelease, Qt::NoModifier, t0 + 60);
+        chooser_closed = !m->isVisible();
+        QTimer::singleShot(0, f.dlg.get(), [&f, global, t0] {
+          QWindow* table = f.dlg->windowHandle();
+          const QPointF in_table = table->mapFromGlobal(global);
+          qt_handleMouseEvent(table, in_table, global, Qt::LeftButton, Qt::LeftButton,
+                              QEvent::MouseButtonPress, Qt::NoModifier, t0 + 140);
+          qt_handleMouseEvent(table, in_table, global, Qt::NoButton, Qt::LeftButton,
+                              QEvent::MouseButtonRelease, Qt::NoModifier, t0 + 200);
+        });
+      });
+      click(f.dlg.get(), "Btn_Import_EDS");
+      QTest::qWait(50);
+      table_open = f.dlg->isVisible();
+      if (!table_open) return;
+      imported = f.row(1)[rules::kColInstanceTO - 1];
+
+      // A press of its own on the table's OK a moment later still acts: it is
+      // not taken for the end of a double click. (Released away from the
+      // button, so it does not click.)
+      auto* table_ok = child<QPushButton>(f.dlg.get(), "Btn_OK");
+      QWindow* table = f.dlg->windowHandle();
+      const QPointF global = table_ok->mapToGlobal(QPointF(table_ok->rect().center()));
+      const QPointF away = global + QPointF(0, 200);
+      const int t1 = 100000000 + 5000;
+      qt_handleMouseEvent(table, table->mapFromGlobal(global), global, Qt::LeftButton,
+                          Qt::LeftButton, QEvent::MouseButtonPress, Qt::NoModifier, t1);
+      pressed_later = table_ok->isDown();
+      qt_handleMouseEvent(table, table->mapFromGlobal(away), away, Qt::NoButton, Qt::LeftButton,
+                          QEvent::MouseButtonRelease, Qt::NoModifier, t1 + 60);
+      click(f.dlg.get(), "Btn_Cancel");
+    });
+    QVERIFY(under_both);
+    QVERIFY(chooser_closed);
+    QVERIFY(table_open);
+    // The imported connection waits in the first row for its address.
+    QCOMPARE(imported, std::string("102"));
+    QVERIFY(pressed_later);
+    QVERIFY(!out.left_open);
+    QCOMPARE(out.result, int(QDialog::Rejected));
+    // The stray second click neither validated nor saved anything.
+    QVERIFY(f.h.messages.log.empty());
+    QCOMPARE(fs::exists(f.rules_file()), had_file);
+    if (had_file) QCOMPARE(testing_support::read_bytes(f.rules_file()), before);
+  }
+
   void unusableFileIsReportedAndNotOpened_data() {
     QTest::addColumn<bool>("directory");
     QTest::newRow("not well-formed") << false;

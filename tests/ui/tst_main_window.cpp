@@ -1,3 +1,4 @@
+#include <QComboBox>
 #include <QCheckBox>
 #include <QLineEdit>
 #include <QListWidget>
@@ -238,7 +239,17 @@ class MainWindowTest : public QObject {
     QVERIFY(shell::write_settings(h.dir.path(), s).ok);
     h.start();
     testing_support::write_bytes(h.dir / "PROJECTS" / "P" / "bin", "not a directory");
+    // The dialog opens (a firmware-only transfer needs no bank file); a
+    // transfer with the configuration is refused and names the file.
+    QString opened_over_unwritten;
+    on_modal([&](QWidget* m) {
+      opened_over_unwritten = m->objectName();
+      child<QComboBox>(m, "CB_Update_Options")->setCurrentIndex(0);
+      click(m, "Btn_Update");
+      m->close();
+    });
     click(&h.main(), "Btn_CreateBin");
+    QCOMPARE(opened_over_unwritten, QString("TFBoot"));
     QCOMPARE(h.messages.log.size(), size_t(1));
     QVERIFY(h.messages.log[0].text.rfind("Error! The file could not be written: ", 0) == 0);
     QVERIFY(h.messages.log[0].text.find("bank1.bin") != std::string::npos);
@@ -251,10 +262,48 @@ class MainWindowTest : public QObject {
       m->close();
     });
     click(&h.main(), "Btn_CreateBin");
-    QCOMPARE(opened, QString("TFBoot"));  // opens only over freshly written images
+    QCOMPARE(opened, QString("TFBoot"));
     QVERIFY(h.messages.log.empty());
     QCOMPARE(fs::file_size(h.dir / "PROJECTS" / "P" / "bin" / "bank1.bin"), uintmax_t(2048));
     QCOMPARE(fs::file_size(h.dir / "PROJECTS" / "P" / "bin" / "bank2.bin"), uintmax_t(320));
+  }
+
+  void doubleClickThatClosesAboutLeavesTheMainWindowAlone() {
+    Harness h;
+    h.start();
+    h.main().show();
+    QVERIFY(QTest::qWaitForWindowExposed(&h.main()));
+    bool under_both = false, about_closed = false;
+    on_modal([&](QWidget* about) {
+      auto* about_ok = child<QPushButton>(about, "Btn_OK");
+      auto* main_close = child<QPushButton>(&h.main(), "Btn_Close");
+      // The main window's close button lies right under About's OK.
+      about->move(about->pos() + main_close->mapToGlobal(main_close->rect().center()) -
+                  about_ok->mapToGlobal(about_ok->rect().center()));
+      const QPoint global = about_ok->mapToGlobal(about_ok->rect().center());
+      under_both = main_close->rect().contains(main_close->mapFromGlobal(global));
+      const int t0 = 200000000;
+      QWindow* top = about->windowHandle();
+      qt_handleMouseEvent(top, top->mapFromGlobal(QPointF(global)), global, Qt::LeftButton,
+                          Qt::LeftButton, QEvent::MouseButtonPress, Qt::NoModifier, t0);
+      qt_handleMouseEvent(top, top->mapFromGlobal(QPointF(global)), global, Qt::NoButton,
+                          Qt::LeftButton, QEvent::MouseButtonRelease, Qt::NoModifier, t0 + 60);
+      about_closed = !about->isVisible();
+      QTimer::singleShot(0, &h.main(), [&h, global, t0] {
+        QWindow* below = h.main().windowHandle();
+        const QPointF at = below->mapFromGlobal(QPointF(global));
+        qt_handleMouseEvent(below, at, global, Qt::LeftButton, Qt::LeftButton,
+                            QEvent::MouseButtonPress, Qt::NoModifier, t0 + 130);
+        qt_handleMouseEvent(below, at, global, Qt::NoButton, Qt::LeftButton,
+                            QEvent::MouseButtonRelease, Qt::NoModifier, t0 + 190);
+      });
+    });
+    click(&h.main(), "Btn_Info");
+    QTest::qWait(50);
+    QVERIFY(under_both);
+    QVERIFY(about_closed);
+    QVERIFY(h.main().isVisible());  // the second click did not press Close
+    QVERIFY(!fs::exists(h.dir / "Zozevoride.xml"));
   }
 
   void optionsAndInformationDialogs() {

@@ -49,6 +49,13 @@ inline Step failure(std::string why = "cannot resolve") {
   return s;
 }
 
+// No ICMP socket may be opened by this program.
+inline Step not_permitted() {
+  Step s = failure("ICMP datagram socket: Permission denied; raw ICMP socket: Operation not permitted");
+  s.result.not_permitted = true;
+  return s;
+}
+
 class FakeConverter : public update::EchoClient {
  public:
   struct Call {

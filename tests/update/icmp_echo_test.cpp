@@ -14,6 +14,9 @@
 #include "lang/lang_table.h"
 #include "support/temp_dir.h"
 #include "update/netns.h"
+
+#include <linux/capability.h>
+#include <sys/syscall.h>
 #include "update/send_ping.h"
 #include "update/update_session.h"
 
@@ -290,6 +293,55 @@ INSTANTIATE_TEST_SUITE_P(
                       SilenceCase{false, IcmpEchoClient::SocketKind::Datagram, true, "reply 17"},
                       SilenceCase{true, IcmpEchoClient::SocketKind::Datagram, true, "timeout"}));
 
+// Takes CAP_NET_RAW away from this process (effective and permitted), as for
+// an ordinary user without the raw-socket capability.
+bool drop_raw_socket_capability(std::string& why) {
+  __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
+  __user_cap_data_struct data[2]{};
+  if (::syscall(SYS_capget, &header, data) != 0) {
+    why = std::string("capget: ") + std::strerror(errno);
+    return false;
+  }
+  const unsigned bit = 1u << (CAP_NET_RAW % 32);
+  data[CAP_NET_RAW / 32].effective &= ~bit;
+  data[CAP_NET_RAW / 32].permitted &= ~bit;
+  if (::syscall(SYS_capset, &header, data) != 0) {
+    why = std::string("capset: ") + std::strerror(errno);
+    return false;
+  }
+  return true;
+}
+
+// Neither an unprivileged ping socket (the namespace's ping group range is
+// empty) nor a raw socket (no CAP_NET_RAW): the failure says it is a matter of
+// permission, and the reachability test turns it into entry 1120. With the
+// ping group range open, the same process pings through the datagram socket.
+TEST(PrivateNamespace, NoPermissionForAnyIcmpSocketIsRecognised) {
+  for (bool allow_datagram : {false, true}) {
+    SCOPED_TRACE(allow_datagram ? "ping group range open" : "ping group range empty");
+    ChildRun run = update_test::run_in_private_netns(
+        NetnsSetup{false, allow_datagram}, [&](std::string& out) {
+          if (!drop_raw_socket_capability(out)) return update_test::kNotPermitted;
+          IcmpEchoClient client;
+          EchoResult r = client.echo("127.0.0.1", "127.0.0.1", 0);
+          update::SteadyClock clock;
+          const update::PingOutcome ping =
+              update::Send_Ping("127.0.0.1", client, clock, [] { return true; });
+          const update::PingMessage m = update::ping_failure_message(ping);
+          out = describe(r) + (r.not_permitted ? " not-permitted" : "") + " message " +
+                std::to_string(m.entry);
+          return 0;
+        });
+    EXPECT_CHILD_DONE(run);
+    if (allow_datagram)
+      EXPECT_EQ(run.output, "reply 17 message -1");
+    else
+      EXPECT_EQ(run.output.rfind("error", 0), 0u) << run.output;
+    EXPECT_EQ(run.output.find("not-permitted message 1120") != std::string::npos, !allow_datagram)
+        << run.output;
+  }
+}
+
 // Sends ICMP messages that are not our reply to 127.0.0.1 until stopped.
 class Flood {
  public:
@@ -390,7 +442,7 @@ TEST(PrivateNamespace, SilentConverterEndsTheUpdateWithDeviceNotFound) {
                                     [&](const std::filesystem::path&) { started = true; }};
     std::string remembered = "10.9.8.7";
     update::UpdateChoices choices{1, false};
-    update::UpdateRequest request{{"127", "0", "0", "1"}, 0, true};
+    update::UpdateRequest request{{"127", "0", "0", "1"}, 0, true, {}};
     update::UpdateResult result =
         update::run_network_update(request, {dir.path(), dir / "MASTER", dir / "PROJECTS" / "P"},
                                    remembered, choices, services);

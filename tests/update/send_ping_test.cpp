@@ -48,6 +48,8 @@ TEST(SendPing, LatestAttemptDecides) {
        true},
       {"client error after an answer", [](int n) { return n == 1 ? answer() : failure(); }, false,
        1, 1, 1, Kind::Error, 1037, true},
+      {"no ICMP socket may be opened", [](int) { return update_test::not_permitted(); }, false, 0,
+       0, 0, Kind::Error, 1120, true},
       {"client error after silence", [](int n) { return n == 1 ? silence() : failure(); }, false, 2,
        1, 0, Kind::Warning, 1036, true},
   };

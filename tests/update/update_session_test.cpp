@@ -81,7 +81,7 @@ struct Bench {
                  [this](const fs::path& p) { started.push_back(p); }} {}
 
   UpdateResult run(std::array<std::string, 4> fields, int option, bool read_back) {
-    return update::run_network_update({fields, option, read_back}, dirs, remembered_address,
+    return update::run_network_update({fields, option, read_back, {}}, dirs, remembered_address,
                                       remembered, services);
   }
   bool file_written() const { return fs::exists(dir / "Ethernet_Update.xml"); }

@@ -56,15 +56,17 @@ TEST(UpdaterLaunch, OnlyAnUpdaterThatCouldNotBeStartedIsReported) {
 
 TEST(UpdaterLaunch, RealLauncherRunsAnExecutableAndRefusesWhatCannotRun) {
   TempDir dir;
-  // The stand-in updater records the directory it was started from.
+  // The stand-in updater records the directory it runs in, beside itself.
   const fs::path script = dir / "Ethernet_Update.exe";
-  write_bytes(script, "#!/bin/sh\ncd \"$(dirname \"$0\")\" && echo ran > marker.txt\n");
+  write_bytes(script, "#!/bin/sh\npwd -P > \"$(dirname \"$0\")/cwd.txt\"\n");
   ASSERT_EQ(::chmod(script.c_str(), 0755), 0);
+  // Started from elsewhere, it runs in the program directory all the same.
+  ASSERT_NE(fs::canonical(fs::current_path()), fs::canonical(dir.path()));
   shell::LaunchResult r = update::launch_updater(script);
   EXPECT_TRUE(r.started);
   EXPECT_TRUE(r.ended);
   EXPECT_EQ(r.exit_code, 0);
-  EXPECT_EQ(read_bytes(dir / "marker.txt"), "ran\n");
+  EXPECT_EQ(read_bytes(dir / "cwd.txt"), fs::canonical(dir.path()).string() + "\n");
 
   // Missing, and present but not executable: nothing started.
   EXPECT_FALSE(update::launch_updater(dir / "missing" / "Ethernet_Update.exe").started);
@@ -86,7 +88,7 @@ TEST(UpdaterLaunch, NetworkUpdateWithAMissingUpdaterWritesTheFileAndSaysSo) {
   std::string address = "192.168.2.205";
   update::UpdateChoices choices;
   const update::UpdateDirs dirs{dir.path(), dir / "MASTER", dir / "PROJECTS" / "A"};
-  update::run_network_update({{"10", "1", "2", "3"}, 2, false}, dirs, address, choices, services);
+  update::run_network_update({{"10", "1", "2", "3"}, 2, false, {}}, dirs, address, choices, services);
   EXPECT_TRUE(fs::exists(dir / "Ethernet_Update.xml"));
   EXPECT_EQ(messenger.texts(),
             std::vector<std::string>{"Error! The update program could not be started: " +
