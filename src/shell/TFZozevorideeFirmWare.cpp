@@ -1,6 +1,7 @@
 #include "shell/TFZozevorideeFirmWare.h"
 
 #include <QCloseEvent>
+#include <QScreen>
 #include <QStyle>
 
 #include "image/bank_compiler.h"
@@ -111,6 +112,16 @@ void TFZozevorideeFirmWare::lay_out() {
   Shape1->setFrameShape(QFrame::HLine);
   Shape1->setGeometry(10, Btn_CreateBin->y() + 51, 674, 1);
   setFixedSize(694, Btn_CreateBin->y() + 152);
+  centre_on_screen();
+}
+
+// The window opens centred on the screen it appears on (the window manager
+// would otherwise put it in a corner).
+void TFZozevorideeFirmWare::centre_on_screen() {
+  if (QScreen* sc = screen()) {
+    const QRect area = sc->availableGeometry();
+    move(area.center() - QPoint(width() / 2, height() / 2));
+  }
 }
 
 void TFZozevorideeFirmWare::FormCreate(const std::filesystem::path& dir_program) {

@@ -11,7 +11,7 @@
 int main(int argc, char** argv) {
   QApplication app(argc, argv);
   QApplication::setApplicationName("CF40710");
-  QApplication::setApplicationDisplayName("CF40710");
+  // No display name: the platform would append it to every window caption.
   ui::install_application_style(app);
   // Everything lives beside the program, never in the current directory.
   const std::filesystem::path dir_program = QCoreApplication::applicationDirPath().toStdString();

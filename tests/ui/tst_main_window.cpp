@@ -1,6 +1,7 @@
 #include <QCheckBox>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QScreen>
 #include <QtTest>
 
 #include "project/TFNew_Project.h"
@@ -38,6 +39,8 @@ class MainWindowTest : public QObject {
     h.start();
     auto& w = h.main();
     QCOMPARE(w.size(), QSize(694, 396));
+    const QRect area = w.screen()->availableGeometry();
+    QVERIFY2((w.geometry().center() - area.center()).manhattanLength() <= 2, "the window opens centred");
     QCOMPARE(w.windowTitle(), QString("www.zozevoride.com - Configurator CF40710 - EtherNet/IP Master / Modbus Slave "));
     QCOMPARE(label_text(&w, "L_SW_Code"), QString("CF40710"));
     QCOMPARE(label_text(&w, "L_SW_Desc"), QString("EtherNet/IP Master / Modbus Slave - Converter"));
