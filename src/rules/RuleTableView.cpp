@@ -1,6 +1,10 @@
 #include "rules/RuleTableView.h"
 
+#include <algorithm>
+
+#include <QClipboard>
 #include <QComboBox>
+#include <QGuiApplication>
 #include <QCompleter>
 #include <QHeaderView>
 #include <QItemSelectionModel>
@@ -129,7 +133,8 @@ bool RuleCellDelegate::eventFilter(QObject* object, QEvent* event) {
 RuleTableView::RuleTableView(QWidget* parent) : QTableView(parent) {
   delegate_ = new RuleCellDelegate(this);
   setItemDelegate(delegate_);
-  setSelectionMode(QAbstractItemView::SingleSelection);
+  // A block of cells can be selected for the cell clipboard and Delete.
+  setSelectionMode(QAbstractItemView::ContiguousSelection);
   setSelectionBehavior(QAbstractItemView::SelectItems);
   setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
                   QAbstractItemView::AnyKeyPressed | QAbstractItemView::SelectedClicked);
@@ -174,6 +179,8 @@ void RuleTableView::set_rule_model(RuleTableModel* model) {
 
 void RuleTableView::set_whole_row_selection(bool on) {
   setSelectionBehavior(on ? QAbstractItemView::SelectRows : QAbstractItemView::SelectItems);
+  setSelectionMode(on ? QAbstractItemView::SingleSelection
+                      : QAbstractItemView::ContiguousSelection);
 }
 
 void RuleTableView::apply_columns() {
@@ -260,10 +267,122 @@ void RuleTableView::auto_size_column(int col) {
   applying_widths_ = false;
 }
 
+QModelIndexList RuleTableView::chosen_cells() const {
+  QModelIndexList cells = selectionModel() ? selectionModel()->selectedIndexes() : QModelIndexList{};
+  if (cells.isEmpty() && currentIndex().isValid()) cells.push_back(currentIndex());
+  QModelIndexList shown;
+  for (const QModelIndex& i : cells)
+    if (!isColumnHidden(i.column())) shown.push_back(i);
+  std::sort(shown.begin(), shown.end(), [](const QModelIndex& a, const QModelIndex& b) {
+    return a.row() != b.row() ? a.row() < b.row() : a.column() < b.column();
+  });
+  return shown;
+}
+
+QString RuleTableView::selected_text() const {
+  if (!model_) return {};
+  const QModelIndexList cells = chosen_cells();
+  if (cells.isEmpty()) return {};
+  QString out;
+  int row = cells.first().row();
+  bool first_in_row = true;
+  for (const QModelIndex& i : cells) {
+    if (i.row() != row) {
+      out += QLatin1Char('\n');
+      row = i.row();
+      first_in_row = true;
+    }
+    if (!first_in_row) out += QLatin1Char('\t');
+    first_in_row = false;
+    QString text = i.data(Qt::EditRole).toString();
+    // A tab or line break inside a cell would break the block apart.
+    text.replace(QLatin1Char('\t'), QLatin1Char(' '));
+    text.replace(QLatin1Char('\r'), QLatin1Char(' '));
+    text.replace(QLatin1Char('\n'), QLatin1Char(' '));
+    out += text;
+  }
+  return out;
+}
+
+void RuleTableView::copy_selection() const {
+  const QString text = selected_text();
+  if (!text.isEmpty() || !chosen_cells().isEmpty()) QGuiApplication::clipboard()->setText(text);
+}
+
+bool RuleTableView::write_cell(const QModelIndex& index, const QString& text) {
+  if (!model_ || !index.isValid()) return false;
+  const Qt::ItemFlags f = model_->flags(index);
+  if (f & Qt::ItemIsUserCheckable) {
+    const QString t = text.trimmed();
+    if (t.isEmpty() || t == QLatin1String("N"))
+      return model_->setData(index, Qt::Unchecked, Qt::CheckStateRole);
+    if (t == QLatin1String("Y")) return model_->setData(index, Qt::Checked, Qt::CheckStateRole);
+    return false;  // anything else is not a check box value
+  }
+  if (!(f & Qt::ItemIsEditable)) return false;
+  // A pasted value is held to what the column's editor would accept.
+  const rules::ColumnSpec* schema = column_of(index);
+  if (schema && schema->max_length > 0 && text.size() > schema->max_length)
+    return model_->setData(index, text.left(schema->max_length), Qt::EditRole);
+  return model_->setData(index, text, Qt::EditRole);
+}
+
+void RuleTableView::paste_text(const QString& text) {
+  if (!model_) return;
+  commit_open_editor();
+  const QModelIndexList cells = chosen_cells();
+  if (cells.isEmpty()) return;
+  QString block = text;
+  block.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+  block.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+  if (block.endsWith(QLatin1Char('\n'))) block.chop(1);
+  const QStringList lines = block.split(QLatin1Char('\n'));
+  if (lines.size() == 1 && !lines[0].contains(QLatin1Char('\t'))) {
+    for (const QModelIndex& i : cells) write_cell(i, lines[0]);
+    return;
+  }
+  // The block starts at the top-left selected cell and skips hidden columns.
+  const QModelIndex top_left = cells.first();
+  std::vector<int> columns;
+  for (int c = top_left.column(); c < model_->columnCount(); ++c)
+    if (!isColumnHidden(c)) columns.push_back(c);
+  for (int r = 0; r < lines.size(); ++r) {
+    const int row = top_left.row() + r;
+    if (row >= model_->rowCount()) break;
+    const QStringList values = lines[r].split(QLatin1Char('\t'));
+    for (int c = 0; c < values.size() && c < static_cast<int>(columns.size()); ++c)
+      write_cell(model_->index(row, columns[static_cast<std::size_t>(c)]), values[c]);
+  }
+}
+
+void RuleTableView::paste_clipboard() { paste_text(QGuiApplication::clipboard()->text()); }
+
+void RuleTableView::clear_selection_cells() {
+  if (!model_) return;
+  for (const QModelIndex& i : chosen_cells()) write_cell(i, QString());
+}
+
 void RuleTableView::keyPressEvent(QKeyEvent* event) {
   if (is_enter(event) && walk_enter()) {
     event->accept();
     return;
+  }
+  if (!editing()) {
+    if (event->matches(QKeySequence::Copy)) {
+      copy_selection();
+      event->accept();
+      return;
+    }
+    if (event->matches(QKeySequence::Paste)) {
+      paste_clipboard();
+      event->accept();
+      return;
+    }
+    if (event->key() == Qt::Key_Delete && event->modifiers() == Qt::NoModifier) {
+      clear_selection_cells();
+      event->accept();
+      return;
+    }
   }
   QTableView::keyPressEvent(event);
 }

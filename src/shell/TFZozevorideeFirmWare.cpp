@@ -99,7 +99,7 @@ void TFZozevorideeFirmWare::lay_out() {
   L_Velmor->setCursor(Qt::PointingHandCursor);
   set_label_text(L_Velmor, QString::fromLatin1(shell::kVendorHost));
   L_Velmor->installEventFilter(this);
-  L_Velmor->setTextInteractionFlags(Qt::LinksAccessibleByMouse);
+  L_Velmor->setTextInteractionFlags(Qt::LinksAccessibleByMouse | Qt::LinksAccessibleByKeyboard);
   L_Velmor->setText(QStringLiteral("<a href=\"#\" style=\"color: rgb(128,128,128);\">%1</a>")
                         .arg(QString::fromLatin1(shell::kVendorHost)));
   L_Velmor->adjustSize();

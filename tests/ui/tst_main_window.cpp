@@ -296,6 +296,24 @@ class MainWindowTest : public QObject {
     QCOMPARE(h.opened_urls, std::vector<std::string>{"http://www.zozevoride.com/HOME/default.asp?frompg=CF40710"});
   }
 
+  void vendorLinkWorksFromTheKeyboard() {
+    Harness h;
+    h.start();
+    auto& w = h.main();
+    w.show();
+    QVERIFY(QTest::qWaitForWindowActive(&w));
+    auto* link = child<QLabel>(&w, "L_Velmor");
+    // Tab walks through the window until it reaches the link.
+    for (int i = 0; i < 20 && QApplication::focusWidget() != link; ++i)
+      QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : &w, Qt::Key_Tab);
+    QVERIFY(QApplication::focusWidget() == link);
+    QTest::keyClick(link, Qt::Key_Tab);  // inside the label Tab marks its link
+    QVERIFY(QApplication::focusWidget() == link);
+    QTest::keyClick(link, Qt::Key_Return);
+    QCOMPARE(h.opened_urls, std::vector<std::string>{"http://www.zozevoride.com/HOME/default.asp?frompg=CF40710"});
+    w.hide();
+  }
+
   void newConfigurationChecks() {
     Harness h;
     h.start();
