@@ -10,6 +10,8 @@
 #include <QItemSelectionModel>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QPainter>
+#include <QStyleOptionHeaderV2>
 #include <QStyle>
 
 #include "common/UiKit.h"
@@ -27,6 +29,40 @@ const rules::ColumnSpec* column_of(const QModelIndex& index) {
 bool is_enter(const QKeyEvent* e) {
   return e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter;
 }
+
+// Runs of one-character words ("T > O") are joined with no-break spaces, so
+// that a wrapped title breaks between words only, never inside "T > O".
+QString keep_short_words_together(const QString& title) {
+  const QStringList words = title.split(QLatin1Char(' '));
+  QString out;
+  for (qsizetype i = 0; i < words.size(); ++i) {
+    if (i > 0)
+      out += words[i - 1].size() == 1 && words[i].size() == 1 ? QChar(0x00A0) : QLatin1Char(' ');
+    out += words[i];
+  }
+  return out;
+}
+
+// The header of the rule tables: draws each title with short words kept together.
+class TitleHeader : public QHeaderView {
+ public:
+  using QHeaderView::QHeaderView;
+
+ protected:
+  void paintSection(QPainter* painter, const QRect& rect, int logical) const override {
+    if (!rect.isValid()) return;
+    QStyleOptionHeaderV2 opt;
+    initStyleOption(&opt);
+    initStyleOptionForIndex(&opt, logical);
+    opt.rect = rect;
+    opt.text = keep_short_words_together(opt.text);
+    opt.textElideMode = Qt::ElideNone;  // wrapped, never cut
+    const QPointF origin = painter->brushOrigin();
+    painter->setBrushOrigin(opt.rect.topLeft());
+    style()->drawControl(QStyle::CE_Header, &opt, painter, this);
+    painter->setBrushOrigin(origin);
+  }
+};
 
 }  // namespace
 
@@ -145,6 +181,8 @@ RuleTableView::RuleTableView(QWidget* parent) : QTableView(parent) {
   verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
   verticalHeader()->setDefaultSectionSize(19);
   // Titles longer than their column wrap onto a second line instead of being cut.
+  setHorizontalHeader(new TitleHeader(Qt::Horizontal, this));
+  horizontalHeader()->setSectionsClickable(true);
   horizontalHeader()->setDefaultAlignment(Qt::Alignment(Qt::AlignCenter | Qt::TextWordWrap));
   horizontalHeader()->setHighlightSections(false);
   horizontalHeader()->setStretchLastSection(false);
@@ -203,7 +241,7 @@ void RuleTableView::fit_header_height() {
   int text_height = metrics.height();
   for (int c = 0; c < model_->columnCount(); ++c) {
     if (isColumnHidden(c)) continue;
-    const QString title = model_->headerData(c, Qt::Horizontal).toString();
+    const QString title = keep_short_words_together(model_->headerData(c, Qt::Horizontal).toString());
     const int width = std::max(1, header->sectionSize(c) - 2 * margin);
     const QRect r =
         metrics.boundingRect(QRect(0, 0, width, 10000), Qt::AlignCenter | Qt::TextWordWrap, title);

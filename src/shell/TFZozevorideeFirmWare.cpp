@@ -48,6 +48,8 @@ void TFZozevorideeFirmWare::lay_out() {
   Shape2->setGeometry(80, 70, 348, 36);
   L_Name_Conf = place_label(this, "L_Name_Conf", 87, 75);
   L_Name_Conf_L2 = place_label(this, "L_Name_Conf_L2", 87, 88);
+  L_Name_Conf->setTextFormat(Qt::PlainText);  // a configuration name is the user's text
+  L_Name_Conf_L2->setTextFormat(Qt::PlainText);
 
   Btn_Info = make_button("Btn_Info", 516, 8, 50, 50, true);
   Btn_Info->setIcon(standard_icon(QStyle::SP_MessageBoxInformation));
@@ -190,6 +192,20 @@ void TFZozevorideeFirmWare::show_project_labels() {
     set_label_text(L_Name_Conf, qs(s.text(11)));
     set_label_text(L_Name_Conf_L2, qs(s.Active_Project));
   }
+  for (QLabel* l : {L_Name_Conf, L_Name_Conf_L2}) elide_in_frame(l);
+}
+
+// A text longer than the project frame is cut with an ellipsis; the whole
+// text is the tooltip then.
+void TFZozevorideeFirmWare::elide_in_frame(QLabel* label) {
+  constexpr int kFrameRight = 80 + 348 - 6;
+  const int room = kFrameRight - label->x();
+  const QString full = label->text();
+  const QString shown = label->fontMetrics().elidedText(full, Qt::ElideMiddle, room);
+  label->setToolTip(shown == full ? QString() : full);
+  if (shown == full) return;
+  label->setText(shown);
+  label->adjustSize();
 }
 
 void TFZozevorideeFirmWare::Set_Lang() {

@@ -161,6 +161,9 @@ class EtherNetIPAccessTest : public QObject {
       QCOMPARE(imp->text(), QString("Import EDS"));
       QCOMPARE(imp->toolTip(), QString("Import a slave EtherNet/IP from EDS File (Ctrl+Shift+E)"));
       QCOMPARE(child<QPushButton>(f.dlg.get(), "Btn_DelRow")->text(), QString("Delete Row"));
+      // Blank hints (OK and Cancel here) give no empty tooltip box.
+      QVERIFY(child<QPushButton>(f.dlg.get(), "Btn_OK")->toolTip().isEmpty());
+      QVERIFY(child<QPushButton>(f.dlg.get(), "Btn_Cancel")->toolTip().isEmpty());
       auto* m = f.model();
       QCOMPARE(m->rowCount(), 10);
       QCOMPARE(m->columnCount(), 15);
