@@ -284,6 +284,8 @@ static constexpr BuiltinText kTexts[] = {
     {1107, "The last row holds data that the insertion will push out of the table. Insert anyway?"},
     {1108, "Error! The file could not be written: "},
     {1109, "Error! The file is not a valid XML document: "},
+    // ---- program folder
+    {1150, "The program folder is not writable, so settings and configurations cannot be saved. Copy the program folder to a place where you can write, and start it from there: "},
     // ---- SNMP access dialog
     {1200, "Set SNMP Trap Access"},
     {1201, "Set SNMP Trap Access"},

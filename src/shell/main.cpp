@@ -5,6 +5,7 @@
 #include "common/MessageBoxMessenger.h"
 #include "common/QtFileDialogs.h"
 #include "shell/AppWindows.h"
+#include "shell/program_folder.h"
 #include "shell/TFZozevorideeFirmWare.h"
 #include "common/UiKit.h"
 
@@ -23,5 +24,9 @@ int main(int argc, char** argv) {
                      [](const std::string& url) { QDesktopServices::openUrl(QUrl(QString::fromStdString(url))); }};
   ui::AppWindows windows(ctx, dir_program);
   windows.main->show();
+  // Settings and configurations live beside the program: say so at once when
+  // they cannot be written, instead of failing later step by step.
+  if (!shell::is_writable_folder(dir_program))
+    messenger.error(state.text(shell::kMsgFolderNotWritable) + dir_program.string());
   return app.exec();
 }
