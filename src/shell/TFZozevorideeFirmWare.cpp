@@ -122,7 +122,7 @@ void TFZozevorideeFirmWare::lay_out() {
 void TFZozevorideeFirmWare::centre_on_screen() {
   if (QScreen* sc = screen()) {
     const QRect area = sc->availableGeometry();
-    move(area.center() - QPoint(width() / 2, height() / 2));
+    move(area.x() + (area.width() - width()) / 2, area.y() + (area.height() - height()) / 2);
   }
 }
 
