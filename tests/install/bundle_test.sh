@@ -29,7 +29,7 @@ version=$(cd "$tmp/elsewhere" && "$dir/cf40710-cli" --version) || fail "cf40710-
 
 # The window starts from the unpacked folder (run from another directory) and
 # is still up when stopped; its data directories appear beside the program.
-(cd "$tmp/elsewhere" && QT_QPA_PLATFORM=offscreen timeout 3 "$dir/cf40710")
+(cd "$tmp/elsewhere" && QT_QPA_PLATFORM=offscreen timeout 5 "$dir/cf40710")
 rc=$?
 [ $rc -eq 124 ] || fail "cf40710 ended by itself with status $rc"
 for d in MASTER PROJECTS LANGUAGE; do
@@ -41,7 +41,14 @@ done
 # appended) and the 694 x 396 window sits centred on a 1280 x 800 screen.
 xvfb-run -a -s '-screen 0 1280x800x24' sh -c '
   QT_QPA_PLATFORM=xcb "$1" & pid=$!
-  sleep 2
+  i=0
+  while [ $i -lt 60 ]; do  # up to 30 s: a sanitizer build starts slowly
+    sleep 0.5
+    xwininfo -root -tree > "$2"
+    grep -q "694x396" "$2" && break
+    i=$((i + 1))
+  done
+  sleep 0.5
   xwininfo -root -tree > "$2"
   kill $pid; wait $pid 2>/dev/null; true' _ "$dir/cf40710" "$tmp/windows.txt" || fail "xvfb-run"
 title='"www.zozevoride.com - Configurator CF40710 - EtherNet/IP Master / Modbus Slave "'

@@ -44,6 +44,7 @@ const std::vector<Block>& blocks() {
        true,
        {1007, 1008, 1009, 1010, 1011, 1012, 1013, 1025, 1026, 1027, 1028, 1029, 1030, 1031, 1038, 1039}},
       {"shared messages", 1100, 1109, 1109, true, {}},
+      {"program folder", 1150, 1159, 1150, true, {}},
       {"SNMP access", 1200, 1286, 1286, true, {}},
       {"CAN transmit", 1300, 1363, 1363, true, {}},
       {"CAN receive", 1400, 1458, 1458, true, {1433}},

@@ -494,6 +494,7 @@ class EtherNetIPAccessTest : public QObject {
     f.run([&] {
       auto* dlg = f.dlg.get();
       auto* v = f.view();
+      QVERIFY(QTest::qWaitForWindowActive(dlg));
       QCOMPARE(child<QPushButton>(dlg, "Btn_DelRow")->toolTip(),
                QString("Delete the Selected Row in the table (Ctrl+Shift+D)"));
       QCOMPARE(child<QPushButton>(dlg, "Btn_PasteRow")->toolTip(),
@@ -506,11 +507,11 @@ class EtherNetIPAccessTest : public QObject {
         v->go_to(5, 2);
         f.h.messages.answers = {Answer::No};
         click(dlg, b);
-        QVERIFY2(QApplication::focusWidget() == v, b);
+        QVERIFY2(dlg->focusWidget() == v, b);
       }
       f.h.file_dialogs.answers = {std::nullopt};
       click(dlg, "Btn_Import_EDS");
-      QVERIFY(QApplication::focusWidget() == v);
+      QVERIFY(dlg->focusWidget() == v);
       f.h.messages.clear();
 
       // Copy Row and Paste Row by their keys.
@@ -522,7 +523,7 @@ class EtherNetIPAccessTest : public QObject {
       QTest::keyClick(v, Qt::Key_V, Qt::ControlModifier | Qt::ShiftModifier);
       QTest::qWait(200);
       QCOMPARE(f.row(4), f.row(1));
-      QVERIFY(QApplication::focusWidget() == v);
+      QVERIFY(dlg->focusWidget() == v);
 
       // A block of cells to the clipboard as tab-separated lines.
       const auto block = [&](int r1, int c1, int r2, int c2) {
