@@ -55,4 +55,6 @@ title='"www.zozevoride.com - Configurator CF40710 - EtherNet/IP Master / Modbus 
 line=$(grep -F "$title" "$tmp/windows.txt" | grep -F "694x396" | head -n 1)
 [ -n "$line" ] || { cat "$tmp/windows.txt" >&2; fail "no main window with the exact caption"; }
 echo "$line" | grep -q "694x396+293+202" || fail "main window not centred: $line"
+# A writable folder gives no message at start (a message box is titled "CF40710").
+! grep -qF '"CF40710": ("cf40710"' "$tmp/windows.txt" || fail "a message appeared at start"
 echo "bundle: ok"
