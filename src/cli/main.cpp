@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "cli/commands.h"
+#include "shell/product_profile.h"
 
 namespace {
 
@@ -16,11 +17,40 @@ const std::vector<cli::Command>& commands() {
   return list;
 }
 
+constexpr std::size_t kColumns = 80;
+
+// `text` broken between words into lines of at most 80 columns, the first
+// starting with `indent`, the others with `more`; a word longer than a line
+// stands alone.
+std::string wrap(const std::string& text, const std::string& first, const std::string& more) {
+  std::string out, line;
+  std::string indent = first;
+  std::size_t pos = 0;
+  while (pos < text.size()) {
+    const std::size_t start = text.find_first_not_of(' ', pos);
+    if (start == std::string::npos) break;
+    std::size_t end = text.find(' ', start);
+    if (end == std::string::npos) end = text.size();
+    const std::string word = text.substr(start, end - start);
+    if (!line.empty() && indent.size() + line.size() + 1 + word.size() > kColumns) {
+      out += indent + line + "\n";
+      line.clear();
+      indent = more;
+    }
+    line += (line.empty() ? "" : " ") + word;
+    pos = end;
+  }
+  if (!line.empty()) out += indent + line + "\n";
+  return out;
+}
+std::string wrap(const std::string& text, const std::string& indent) { return wrap(text, indent, indent); }
+
 void print_help(std::ostream& out) {
   out << "Usage: cf40710-cli COMMAND [ARGUMENTS]\n\n"
          "The CF40710 configurator's core on the command line.\n\nCommands:\n";
-  for (const auto& c : commands()) out << "  " << c.usage << "\n      " << c.summary << "\n";
-  out << "  --help\n      Show this text.\n";
+  for (const auto& c : commands()) out << wrap(c.usage, "  ", "      ") << wrap(c.summary, "      ");
+  out << "  --help, -h\n      Show this text.\n";
+  out << "  --version\n      Show the product code and version.\n";
 }
 
 // Flushes standard output and turns a failed write (a full disk, a closed
@@ -38,6 +68,10 @@ int finish(int status) {
 
 int main(int argc, char** argv) {
   std::vector<std::string> args(argv + 1, argv + argc);
+  if (!args.empty() && args[0] == "--version") {
+    std::cout << shell::kConfiguratorCode << " " << shell::kVersion << "\n";
+    return finish(0);
+  }
   if (args.empty() || args[0] == "--help" || args[0] == "-h" || args[0] == "help") {
     print_help(std::cout);
     return finish(args.empty() ? 2 : 0);
@@ -47,7 +81,7 @@ int main(int argc, char** argv) {
       std::vector<std::string> rest(args.begin() + 1, args.end());
       for (const auto& a : rest)
         if (a == "--help" || a == "-h") {
-          std::cout << "Usage: cf40710-cli " << c.usage << "\n" << c.summary << "\n";
+          std::cout << wrap("Usage: cf40710-cli " + c.usage, "") << wrap(c.summary, "");
           return finish(0);
         }
       return finish(c.run(rest, std::cout, std::cerr));

@@ -32,7 +32,9 @@ void install_application_style(QApplication& app) {
   // One style sheet for the whole program: set per window it would be parsed
   // again for every window created at start.
   app.setStyleSheet(QStringLiteral("QPushButton:pressed, QToolButton:pressed { background-color: rgb(%1, %2, %3); }"
-                                   "QLabel { color: rgb(%4, %5, %6); }")
+                                   "QLabel { color: rgb(%4, %5, %6); }"
+                                   // Message texts must stay readable: not the grey of the labels.
+                                   "QMessageBox QLabel { color: palette(window-text); }")
                         .arg(kPressed.red())
                         .arg(kPressed.green())
                         .arg(kPressed.blue())
@@ -85,7 +87,7 @@ void set_caption(QWidget* w, const QString& caption) {
 }
 
 void set_hint(QWidget* w, const QString& hint) {
-  w->setToolTip(plain_tooltip(hint));
+  w->setToolTip(hint.trimmed().isEmpty() ? QString() : plain_tooltip(hint));  // no empty tooltip box
   w->setAccessibleDescription(hint);
   if (w->accessibleName().isEmpty()) w->setAccessibleName(hint.trimmed());
 }

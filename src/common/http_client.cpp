@@ -1,21 +1,12 @@
 #include "common/http_client.h"
 
-#include <arpa/inet.h>
-#include <netdb.h>
-#include <netinet/in.h>
-#include <poll.h>
-#include <sys/socket.h>
-#include <unistd.h>
+#include <curl/curl.h>
 
 #include <algorithm>
-#include <cerrno>
-#include <condition_variable>
-#include <cstring>
 #include <memory>
 #include <mutex>
 #include <optional>
 #include <string_view>
-#include <thread>
 
 #include "common/text.h"
 
@@ -25,48 +16,6 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 using std::chrono::milliseconds;
-
-class Socket {
- public:
-  explicit Socket(int fd = -1) : fd_(fd) {}
-  ~Socket() { reset(); }
-  Socket(const Socket&) = delete;
-  Socket& operator=(const Socket&) = delete;
-  int get() const { return fd_; }
-  void reset(int fd = -1) {
-    if (fd_ >= 0) ::close(fd_);
-    fd_ = fd;
-  }
-  int release() {
-    int fd = fd_;
-    fd_ = -1;
-    return fd;
-  }
-
- private:
-  int fd_;
-};
-
-// Milliseconds left before `deadline`, at most `cap`; 0 when it has passed.
-int time_left(Clock::time_point deadline, milliseconds cap) {
-  auto left = std::chrono::duration_cast<milliseconds>(deadline - Clock::now());
-  if (left.count() <= 0) return 0;
-  return static_cast<int>(std::min(left, cap).count());
-}
-
-// Waits for `events` on fd. Returns 1 when ready, 0 on time-out, -1 on error.
-int wait_for(int fd, short events, Clock::time_point deadline, milliseconds cap) {
-  Clock::time_point until = std::min(deadline, Clock::now() + cap);
-  for (;;) {
-    int t = time_left(until, cap);
-    if (t == 0) return 0;
-    pollfd p{fd, events, 0};
-    int r = ::poll(&p, 1, t);
-    if (r > 0) return 1;
-    if (r == 0) continue;  // time_left decides whether the wait is over
-    if (errno != EINTR) return -1;
-  }
-}
 
 bool has_line_break(std::string_view s) {
   return s.find_first_of(std::string_view("\r\n\0", 3)) != std::string_view::npos;
@@ -81,241 +30,108 @@ bool valid_header_name(std::string_view s) {
   return true;
 }
 
-struct Address {
-  sockaddr_storage addr{};
-  socklen_t len = 0;
-};
-
-struct Resolved {
-  std::vector<Address> addrs;
-  std::string error;
-};
-
-std::vector<Address> copy_addresses(const addrinfo* list) {
-  std::vector<Address> out;
-  for (const addrinfo* a = list; a; a = a->ai_next) {
-    if (a->ai_addrlen > sizeof(sockaddr_storage)) continue;
-    Address x;
-    std::memcpy(&x.addr, a->ai_addr, a->ai_addrlen);
-    x.len = static_cast<socklen_t>(a->ai_addrlen);
-    out.push_back(x);
+// A host that can stand in a URL as it is: a name, an IPv4 or an IPv6 address.
+bool valid_url_host(std::string_view s) {
+  if (s.empty()) return false;
+  for (char c : s) {
+    bool ok = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+              c == '-' || c == '.' || c == '_' || c == ':';
+    if (!ok) return false;
   }
-  return out;
+  return true;
 }
 
-// Name lookup has no time-out of its own, so it runs on a helper thread that
-// is abandoned (and cleans up after itself) when it takes too long.
-Resolved resolve(const std::string& host, std::uint16_t port, milliseconds timeout) {
-  Resolved r;
-  Address a;
-  auto* v4 = reinterpret_cast<sockaddr_in*>(&a.addr);
-  auto* v6 = reinterpret_cast<sockaddr_in6*>(&a.addr);
-  if (::inet_pton(AF_INET, host.c_str(), &v4->sin_addr) == 1) {
-    v4->sin_family = AF_INET;
-    v4->sin_port = htons(port);
-    a.len = sizeof(sockaddr_in);
-    r.addrs.push_back(a);
-    return r;
-  }
-  if (::inet_pton(AF_INET6, host.c_str(), &v6->sin6_addr) == 1) {
-    v6->sin6_family = AF_INET6;
-    v6->sin6_port = htons(port);
-    a.len = sizeof(sockaddr_in6);
-    r.addrs.push_back(a);
-    return r;
-  }
-
-  struct State {
-    std::mutex m;
-    std::condition_variable cv;
-    bool done = false;
-    bool abandoned = false;
-    int rc = 0;
-    std::vector<Address> addrs;
-  };
-  auto st = std::make_shared<State>();
-  std::string service = std::to_string(port);
-  try {
-    std::thread([st, host, service] {
-      addrinfo hints{};
-      hints.ai_family = AF_UNSPEC;
-      hints.ai_socktype = SOCK_STREAM;
-      addrinfo* list = nullptr;
-      int rc = ::getaddrinfo(host.c_str(), service.c_str(), &hints, &list);
-      std::vector<Address> addrs;
-      if (rc == 0) addrs = copy_addresses(list);
-      if (list) ::freeaddrinfo(list);
-      std::lock_guard<std::mutex> lock(st->m);
-      if (st->abandoned) return;
-      st->rc = rc;
-      st->addrs = std::move(addrs);
-      st->done = true;
-      st->cv.notify_all();
-    }).detach();
-  } catch (const std::exception& e) {
-    r.error = std::string("name lookup could not start: ") + e.what();
-    return r;
-  }
-  std::unique_lock<std::mutex> lock(st->m);
-  if (!st->cv.wait_for(lock, timeout, [&] { return st->done; })) {
-    st->abandoned = true;
-    r.error = "name lookup timed out";
-    return r;
-  }
-  if (st->rc != 0) {
-    r.error = std::string("name lookup failed: ") + ::gai_strerror(st->rc);
-    return r;
-  }
-  r.addrs = std::move(st->addrs);
-  if (r.addrs.empty()) r.error = "name lookup gave no address";
-  return r;
+bool all_digits(std::string_view s) {
+  return !s.empty() && std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
 
-// Non-blocking connect bounded by the connect time-out and the deadline.
-int connect_to(const Address& a, milliseconds timeout, Clock::time_point deadline,
-               std::string& error) {
-  Socket s(::socket(a.addr.ss_family, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0));
-  if (s.get() < 0) {
-    error = std::string("socket: ") + std::strerror(errno);
-    return -1;
-  }
-  if (::connect(s.get(), reinterpret_cast<const sockaddr*>(&a.addr), a.len) != 0) {
-    if (errno != EINPROGRESS && errno != EINTR) {
-      error = std::string("connect: ") + std::strerror(errno);
-      return -1;
-    }
-    int w = wait_for(s.get(), POLLOUT, deadline, timeout);
-    if (w <= 0) {
-      error = w == 0 ? "connect timed out" : std::string("connect: ") + std::strerror(errno);
-      return -1;
-    }
-    int err = 0;
-    socklen_t len = sizeof err;
-    if (::getsockopt(s.get(), SOL_SOCKET, SO_ERROR, &err, &len) != 0) err = errno;
-    if (err != 0) {
-      error = std::string("connect: ") + std::strerror(err);
-      return -1;
-    }
-  }
-  return s.release();
-}
-
-enum class Chunked { Complete, NeedMore, Bad, TooLarge };
-
-// Decodes a chunked body held in `data`; `out` receives the payload so far.
-Chunked decode_chunked(std::string_view data, std::string& out, std::size_t max_body) {
-  out.clear();
-  std::size_t pos = 0;
-  for (;;) {
-    std::size_t nl = data.find('\n', pos);
-    if (nl == std::string_view::npos)
-      return data.size() - pos > 1024 ? Chunked::Bad : Chunked::NeedMore;
-    std::string_view line = data.substr(pos, nl - pos);
-    line = line.substr(0, line.find(';'));
-    line = trim_view(line);
-    pos = nl + 1;
-    if (line.empty() || line.size() > 15) return Chunked::Bad;
-    std::uint64_t size = 0;
-    for (char c : line) {
-      int d;
-      if (c >= '0' && c <= '9')
-        d = c - '0';
-      else if (c >= 'a' && c <= 'f')
-        d = c - 'a' + 10;
-      else if (c >= 'A' && c <= 'F')
-        d = c - 'A' + 10;
-      else
-        return Chunked::Bad;
-      size = size * 16 + static_cast<std::uint64_t>(d);
-    }
-    if (size == 0) {
-      // Trailer lines up to an empty line.
-      for (;;) {
-        std::size_t e = data.find('\n', pos);
-        if (e == std::string_view::npos) return Chunked::NeedMore;
-        std::string_view t = data.substr(pos, e - pos);
-        pos = e + 1;
-        if (t.empty() || t == "\r") return Chunked::Complete;
-      }
-    }
-    if (size > max_body - out.size()) return Chunked::TooLarge;
-    if (data.size() - pos < size) return Chunked::NeedMore;
-    out.append(data.substr(pos, static_cast<std::size_t>(size)));
-    pos += static_cast<std::size_t>(size);
-    if (pos >= data.size()) return Chunked::NeedMore;
-    if (data[pos] == '\n') {
-      pos += 1;
-    } else if (data[pos] == '\r') {
-      if (pos + 1 >= data.size()) return Chunked::NeedMore;
-      if (data[pos + 1] != '\n') return Chunked::Bad;
-      pos += 2;
-    } else {
-      return Chunked::Bad;
-    }
-  }
-}
-
-struct ReplyHead {
+// What the callbacks learn about the reply while libcurl reads it. The checks
+// libcurl does not make (status, size caps, framing we do not accept) are made
+// here; `failure` is set when one of them ends the exchange.
+struct Exchange {
+  const HttpLimits* limits = nullptr;
+  std::string failure;
   int status = 0;
   bool chunked = false;
   std::optional<std::uint64_t> content_length;
-};
+  std::size_t header_bytes = 0;
+  std::string body;
+  bool sending = false;  // connected, the request is on its way
+  Clock::time_point last_activity;
 
-// Parses the status line and header lines (without the blank line).
-bool parse_head(std::string_view head, ReplyHead& h, std::string& error) {
-  std::size_t pos = 0;
-  bool first = true;
-  while (pos <= head.size()) {
-    std::size_t nl = head.find('\n', pos);
-    std::string_view line =
-        head.substr(pos, nl == std::string_view::npos ? head.size() - pos : nl - pos);
-    pos = nl == std::string_view::npos ? head.size() + 1 : nl + 1;
-    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-    if (first) {
-      first = false;
-      // "HTTP/x.y SSS reason"
-      if (!starts_with(line, "HTTP/") || line.size() < 12 || line[8] != ' ') {
-        error = "not an HTTP reply";
-        return false;
-      }
-      std::string_view code = line.substr(9, 3);
-      if (!std::all_of(code.begin(), code.end(), [](char c) { return c >= '0' && c <= '9'; }) ||
-          (line.size() > 12 && line[12] != ' ')) {
-        error = "malformed status line";
-        return false;
-      }
-      h.status = (code[0] - '0') * 100 + (code[1] - '0') * 10 + (code[2] - '0');
-      continue;
+  bool fail(std::string why) {
+    failure = std::move(why);
+    return false;
+  }
+
+  bool header_line(std::string_view line) {
+    last_activity = Clock::now();
+    header_bytes += line.size();
+    if (header_bytes > limits->max_header_bytes) return fail("reply header too large");
+    while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.remove_suffix(1);
+    if (starts_with(line, "HTTP/")) {  // a status line starts a (possibly interim) reply
+      status = 0;
+      chunked = false;
+      content_length.reset();
+      std::size_t sp = line.find(' ');
+      if (sp == std::string_view::npos || !all_digits(line.substr(sp + 1, 3)) ||
+          line.size() < sp + 4)
+        return fail("malformed status line");
+      std::string_view code = line.substr(sp + 1, 3);
+      status = (code[0] - '0') * 100 + (code[1] - '0') * 10 + (code[2] - '0');
+      return true;
     }
-    if (line.empty()) continue;
+    if (line.empty()) {  // end of the head
+      if (status >= 100 && status < 200) return true;
+      if (status < 200 || status > 299) return fail("HTTP status " + std::to_string(status));
+      if (chunked) content_length.reset();
+      if (content_length && *content_length > limits->max_body_bytes)
+        return fail("reply body too large");
+      return true;
+    }
     std::size_t colon = line.find(':');
-    if (colon == std::string_view::npos) continue;  // tolerate junk lines
+    if (colon == std::string_view::npos) return true;
     std::string_view name = line.substr(0, colon);
     std::string_view value = trim_view(line.substr(colon + 1));
     if (equals_ascii_ci(name, "Content-Length")) {
-      if (value.empty() || value.size() > 18 ||
-          !std::all_of(value.begin(), value.end(), [](char c) { return c >= '0' && c <= '9'; })) {
-        error = "malformed Content-Length";
-        return false;
-      }
+      if (value.size() > 18 || !all_digits(value)) return fail("malformed Content-Length");
       std::uint64_t v = 0;
       for (char c : value) v = v * 10 + static_cast<std::uint64_t>(c - '0');
-      if (h.content_length && *h.content_length != v) {
-        error = "conflicting Content-Length";
-        return false;
-      }
-      h.content_length = v;
+      if (content_length && *content_length != v) return fail("conflicting Content-Length");
+      content_length = v;
     } else if (equals_ascii_ci(name, "Transfer-Encoding")) {
-      if (equals_ascii_ci(value, "chunked")) {
-        h.chunked = true;
-      } else if (!equals_ascii_ci(value, "identity")) {
-        error = "unsupported transfer encoding";
-        return false;
-      }
+      if (equals_ascii_ci(value, "chunked"))
+        chunked = true;
+      else if (!equals_ascii_ci(value, "identity"))
+        return fail("unsupported transfer encoding");
     }
+    return true;
   }
-  if (h.chunked) h.content_length.reset();
-  return true;
+
+  bool body_data(std::string_view data) {
+    last_activity = Clock::now();
+    if (data.size() > limits->max_body_bytes - body.size()) return fail("reply body too large");
+    body.append(data);
+    return true;
+  }
+};
+
+size_t on_header(char* data, size_t size, size_t count, void* user) {
+  auto* ex = static_cast<Exchange*>(user);
+  return ex->header_line(std::string_view(data, size * count)) ? size * count : 0;
+}
+
+size_t on_body(char* data, size_t size, size_t count, void* user) {
+  auto* ex = static_cast<Exchange*>(user);
+  return ex->body_data(std::string_view(data, size * count)) ? size * count : 0;
+}
+
+// Called once the connection stands, right before the request goes out.
+int on_connected(void* user, char*, char*, int, int) {
+  auto* ex = static_cast<Exchange*>(user);
+  ex->sending = true;
+  ex->last_activity = Clock::now();
+  return CURL_PREREQFUNC_OK;
 }
 
 HttpResponse failure(std::string why, int status = 0) {
@@ -323,6 +139,56 @@ HttpResponse failure(std::string why, int status = 0) {
   r.status = status;
   r.error = std::move(why);
   return r;
+}
+
+void init_curl_once() {
+  static std::once_flag once;
+  std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+}
+
+struct EasyDeleter {
+  void operator()(CURL* e) const { curl_easy_cleanup(e); }
+};
+struct MultiDeleter {
+  void operator()(CURLM* m) const { curl_multi_cleanup(m); }
+};
+struct ListDeleter {
+  void operator()(curl_slist* l) const { curl_slist_free_all(l); }
+};
+
+long clamp_ms(milliseconds ms) {
+  return static_cast<long>(std::clamp<milliseconds::rep>(ms.count(), 1, 24L * 3600 * 1000));
+}
+
+// Why libcurl ended the exchange, in the words the callers and logs know.
+std::string describe(CURLcode code, const Exchange& ex, const char* detail, CURL* e) {
+  std::string d = detail && *detail ? detail : curl_easy_strerror(code);
+  switch (code) {
+    case CURLE_COULDNT_RESOLVE_HOST:
+      return "name lookup failed: " + d;
+    case CURLE_COULDNT_CONNECT:
+      return "connect: " + d;
+    case CURLE_OPERATION_TIMEDOUT: {
+      if (ex.sending) return "read timed out";
+      curl_off_t lookup = 0;
+      curl_easy_getinfo(e, CURLINFO_NAMELOOKUP_TIME_T, &lookup);
+      return lookup > 0 ? "connect timed out" : "name lookup timed out";
+    }
+    case CURLE_GOT_NOTHING:
+      return "incomplete reply";
+    case CURLE_UNSUPPORTED_PROTOCOL:
+    case CURLE_WEIRD_SERVER_REPLY:
+      return ex.status == 0 ? "not an HTTP reply" : "malformed reply: " + d;
+    case CURLE_PARTIAL_FILE:
+      return ex.chunked ? "incomplete chunked body" : "reply body truncated";
+    case CURLE_RECV_ERROR:
+      if (ex.chunked) return "malformed chunked body";
+      return "read: " + d;
+    case CURLE_SEND_ERROR:
+      return "send: " + d;
+    default:
+      return d;
+  }
 }
 
 }  // namespace
@@ -348,126 +214,101 @@ std::string build_http_get_request(const std::string& host, std::uint16_t port,
 HttpResponse PosixHttpClient::get(const std::string& host, std::uint16_t port,
                                   const std::string& path_and_query,
                                   const std::vector<HttpHeader>& headers) {
-  const Clock::time_point deadline = Clock::now() + limits_.total_timeout;
-  std::string request = build_http_get_request(host, port, path_and_query, headers);
-  if (request.empty()) return failure("invalid request");
+  const Clock::time_point start = Clock::now();
+  const Clock::time_point deadline = start + limits_.total_timeout;
+  if (build_http_get_request(host, port, path_and_query, headers).empty() ||
+      !valid_url_host(host))
+    return failure("invalid request");
   if (port == 0) return failure("invalid port");
 
-  Resolved addrs = resolve(host, port, std::min(limits_.connect_timeout, limits_.total_timeout));
-  if (addrs.addrs.empty()) return failure(addrs.error);
+  init_curl_once();
+  std::unique_ptr<CURL, EasyDeleter> easy(curl_easy_init());
+  std::unique_ptr<CURLM, MultiDeleter> multi(curl_multi_init());
+  if (!easy || !multi) return failure("HTTP library could not start");
+  CURL* e = easy.get();
 
-  Socket sock;
-  std::string error = "no address";
-  for (const Address& a : addrs.addrs) {
-    if (time_left(deadline, limits_.connect_timeout) == 0) {
-      error = "connect timed out";
-      break;
+  const std::string url = "http://" + (host.find(':') != std::string::npos ? "[" + host + "]" : host) +
+                          ":" + std::to_string(port) + path_and_query;
+  curl_slist* raw_list = nullptr;
+  bool accept_given = false;
+  for (const auto& h : headers) {
+    accept_given = accept_given || equals_ascii_ci(h.name, "Accept");
+    std::string line = h.name + ": " + h.value;
+    if (h.value.empty()) line = h.name + ";";  // libcurl's spelling of a header without value
+    curl_slist* next = curl_slist_append(raw_list, line.c_str());
+    if (!next) {
+      curl_slist_free_all(raw_list);
+      return failure("out of memory");
     }
-    int fd = connect_to(a, limits_.connect_timeout, deadline, error);
-    if (fd >= 0) {
-      sock.reset(fd);
-      break;
-    }
+    raw_list = next;
   }
-  if (sock.get() < 0) return failure(error);
+  if (!accept_given) raw_list = curl_slist_append(raw_list, "Accept:");  // send none
+  std::unique_ptr<curl_slist, ListDeleter> list(raw_list);
 
-  // Send the request.
-  std::size_t sent = 0;
-  while (sent < request.size()) {
-    ssize_t n = ::send(sock.get(), request.data() + sent, request.size() - sent, MSG_NOSIGNAL);
-    if (n > 0) {
-      sent += static_cast<std::size_t>(n);
-      continue;
-    }
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
-      int w = wait_for(sock.get(), POLLOUT, deadline, limits_.read_timeout);
-      if (w == 0) return failure("send timed out");
-      if (w < 0) return failure(std::string("send: ") + std::strerror(errno));
-      continue;
-    }
-    return failure(std::string("send: ") + std::strerror(errno));
-  }
+  Exchange ex;
+  ex.limits = &limits_;
+  ex.last_activity = start;
+  char detail[CURL_ERROR_SIZE] = {};
 
-  // Read the reply.
-  const std::size_t raw_body_cap = limits_.max_body_bytes * 2 + 4096;  // room for chunk framing
-  std::string raw;
-  std::size_t head_end = std::string::npos;  // offset of the body in `raw`
-  ReplyHead head;
-  std::string body;
-  bool chunk_complete = false;
-  char buf[4096];
+  curl_easy_setopt(e, CURLOPT_URL, url.c_str());
+  curl_easy_setopt(e, CURLOPT_PROTOCOLS_STR, "http");
+  curl_easy_setopt(e, CURLOPT_HTTP_VERSION, static_cast<long>(CURL_HTTP_VERSION_1_0));
+  curl_easy_setopt(e, CURLOPT_HTTPGET, 1L);
+  curl_easy_setopt(e, CURLOPT_PATH_AS_IS, 1L);
+  curl_easy_setopt(e, CURLOPT_HTTPHEADER, list.get());
+  curl_easy_setopt(e, CURLOPT_FOLLOWLOCATION, 0L);
+  curl_easy_setopt(e, CURLOPT_PROXY, "");  // never through a proxy of the environment
+  curl_easy_setopt(e, CURLOPT_NOSIGNAL, 1L);
+  curl_easy_setopt(e, CURLOPT_FORBID_REUSE, 1L);
+  curl_easy_setopt(e, CURLOPT_CONNECTTIMEOUT_MS,
+                   clamp_ms(std::min(limits_.connect_timeout, limits_.total_timeout)));
+  curl_easy_setopt(e, CURLOPT_TIMEOUT_MS, clamp_ms(limits_.total_timeout));
+  curl_easy_setopt(e, CURLOPT_HEADERFUNCTION, on_header);
+  curl_easy_setopt(e, CURLOPT_HEADERDATA, &ex);
+  curl_easy_setopt(e, CURLOPT_WRITEFUNCTION, on_body);
+  curl_easy_setopt(e, CURLOPT_WRITEDATA, &ex);
+  curl_easy_setopt(e, CURLOPT_PREREQFUNCTION, on_connected);
+  curl_easy_setopt(e, CURLOPT_PREREQDATA, &ex);
+  curl_easy_setopt(e, CURLOPT_ERRORBUFFER, detail);
+  // No cookie engine, no content decoding, no credentials: none of them is set.
+
+  if (curl_multi_add_handle(multi.get(), e) != CURLM_OK) return failure("HTTP library failed");
+  // libcurl has no bound on silence below one second, so the loop watches it:
+  // after connecting, the time since the last header line or body data.
+  std::optional<std::string> timed_out;
   for (;;) {
-    if (head_end != std::string::npos) {
-      std::string_view b = std::string_view(raw).substr(head_end);
-      if (head.chunked) {
-        Chunked c = decode_chunked(b, body, limits_.max_body_bytes);
-        if (c == Chunked::Bad) return failure("malformed chunked body", head.status);
-        if (c == Chunked::TooLarge) return failure("reply body too large", head.status);
-        if (c == Chunked::Complete) {
-          chunk_complete = true;
-          break;
-        }
-      } else if (head.content_length && b.size() >= *head.content_length) {
-        break;
-      } else if (b.size() > limits_.max_body_bytes) {
-        return failure("reply body too large", head.status);
-      }
-      if (b.size() > raw_body_cap) return failure("reply body too large", head.status);
+    int running = 0;
+    if (curl_multi_perform(multi.get(), &running) != CURLM_OK) {
+      timed_out = "HTTP library failed";
+      break;
     }
-    int w = wait_for(sock.get(), POLLIN, deadline, limits_.read_timeout);
-    if (w == 0) return failure("read timed out", head.status);
-    if (w < 0) return failure(std::string("read: ") + std::strerror(errno), head.status);
-    ssize_t n = ::recv(sock.get(), buf, sizeof buf, 0);
-    if (n < 0) {
-      if (errno == EINTR || errno == EAGAIN || errno == EWOULDBLOCK) continue;
-      return failure(std::string("read: ") + std::strerror(errno), head.status);
+    if (running == 0) break;
+    const Clock::time_point now = Clock::now();
+    Clock::time_point until = deadline;
+    if (ex.sending) until = std::min(until, ex.last_activity + limits_.read_timeout);
+    if (now >= until) {
+      timed_out = ex.sending ? "read timed out" : "connect timed out";
+      break;
     }
-    if (n == 0) break;  // the server closed the connection
-    raw.append(buf, static_cast<std::size_t>(n));
-    if (head_end == std::string::npos) {
-      std::size_t crlf = raw.find("\r\n\r\n");
-      std::size_t lf = raw.find("\n\n");
-      std::size_t end = std::string::npos;
-      std::size_t head_len = 0;
-      if (crlf != std::string::npos && (lf == std::string::npos || crlf <= lf)) {
-        end = crlf + 4;
-        head_len = crlf;
-      } else if (lf != std::string::npos) {
-        end = lf + 2;
-        head_len = lf;
-      }
-      if (end == std::string::npos) {
-        if (raw.size() > limits_.max_header_bytes) return failure("reply header too large");
-        continue;
-      }
-      if (head_len > limits_.max_header_bytes) return failure("reply header too large");
-      std::string why;
-      if (!parse_head(std::string_view(raw).substr(0, head_len), head, why)) return failure(why);
-      if (head.status < 200 || head.status > 299)
-        return failure("HTTP status " + std::to_string(head.status), head.status);
-      if (head.content_length && *head.content_length > limits_.max_body_bytes)
-        return failure("reply body too large", head.status);
-      head_end = end;
-    }
+    auto wait = std::chrono::duration_cast<milliseconds>(until - now) + milliseconds(1);
+    curl_multi_poll(multi.get(), nullptr, 0, static_cast<int>(std::min<milliseconds::rep>(wait.count(), 1000)),
+                    nullptr);
   }
+  CURLcode code = CURLE_OK;
+  if (!timed_out) {
+    int left = 0;
+    while (CURLMsg* msg = curl_multi_info_read(multi.get(), &left))
+      if (msg->msg == CURLMSG_DONE && msg->easy_handle == e) code = msg->data.result;
+  }
+  curl_multi_remove_handle(multi.get(), e);
 
-  if (head_end == std::string::npos) return failure("incomplete reply");
+  if (!ex.failure.empty()) return failure(ex.failure, ex.status);
+  if (timed_out) return failure(*timed_out, ex.status);
+  if (code != CURLE_OK) return failure(describe(code, ex, detail, e), ex.status);
+  if (ex.status == 0) return failure("incomplete reply");
   HttpResponse r;
-  r.status = head.status;
-  if (head.chunked) {
-    if (!chunk_complete) return failure("incomplete chunked body", head.status);
-    r.body = std::move(body);
-  } else {
-    std::string_view b = std::string_view(raw).substr(head_end);
-    if (head.content_length) {
-      if (b.size() < *head.content_length) return failure("reply body truncated", head.status);
-      b = b.substr(0, static_cast<std::size_t>(*head.content_length));
-    } else if (b.size() > limits_.max_body_bytes) {
-      return failure("reply body too large", head.status);
-    }
-    r.body = std::string(b);
-  }
+  r.status = ex.status;
+  r.body = std::move(ex.body);
   r.ok = true;
   return r;
 }

@@ -41,7 +41,7 @@ struct HttpLimits {
   std::size_t max_body_bytes = 64 * 1024;
 };
 
-// Plain HTTP over POSIX sockets (no TLS, no redirects, no cookies, no proxy).
+// Plain HTTP through libcurl (no TLS, no redirects, no cookies, no proxy).
 // Only 2xx replies count as success; the body ends at Content-Length, at the
 // end of a chunked body, or when the server closes the connection.
 class PosixHttpClient : public HttpClient {

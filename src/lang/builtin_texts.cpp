@@ -296,6 +296,8 @@ static constexpr BuiltinText kTexts[] = {
     {1141, "Error! The MIB was not written: the description of this rule names an object that the MIB already holds: "},
     {1142, "Error! The GSD file was not written: the data lengths need more than 255 modules: "},
     {1143, "Error! The EDS file was not written: the SDO server tables give this object twice, or an object the file already holds: "},
+    // ---- 1150: wording is ours (program folder)
+    {1150, "The program folder is not writable, so settings and configurations cannot be saved. Copy the program folder to a place where you can write, and start it from there: "},
     // ---- SNMP access dialog
     {1200, "Set SNMP Trap Access"},
     {1201, "Set SNMP Trap Access"},

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QEvent>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPixmap>
 #include <QShowEvent>
@@ -81,6 +82,9 @@ void TFSoftOptions::build_language_page(QWidget* page) {
       w->installEventFilter(this);
       w->hide();
     }
+    // The name takes the keyboard: Tab reaches it, Enter or Space chooses it.
+    lbl->setFocusPolicy(Qt::StrongFocus);
+    lbl->setStyleSheet(QStringLiteral("QLabel:focus { border: 1px dotted palette(text); }"));
     Img_Lang[static_cast<std::size_t>(k)] = img;
     L_Lang[static_cast<std::size_t>(k)] = lbl;
   }
@@ -212,6 +216,17 @@ void TFSoftOptions::Btn_PrevNextClick() {
 }
 
 bool TFSoftOptions::eventFilter(QObject* watched, QEvent* e) {
+  if (e->type() == QEvent::KeyPress) {
+    const int key = static_cast<QKeyEvent*>(e)->key();
+    if (key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Space) {
+      for (int k = 0; k < options::kLanguageSlots; ++k) {
+        if (watched == L_Lang[static_cast<std::size_t>(k)]) {
+          choose_slot(k + 1);
+          return true;
+        }
+      }
+    }
+  }
   if (e->type() == QEvent::MouseButtonRelease &&
       static_cast<QMouseEvent*>(e)->button() == Qt::LeftButton) {
     for (int k = 0; k < options::kLanguageSlots; ++k) {

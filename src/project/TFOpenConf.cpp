@@ -13,7 +13,7 @@ TFOpenConf::TFOpenConf(AppContext& ctx, QWidget* parent) : CfDialog(ctx, "TFOpen
   ListBox1->setObjectName("ListBox1");
   std::tie(Btn_OK, Btn_Cancel) = make_ok_cancel();
   connect(ListBox1, &QListWidget::currentRowChanged, this, [this](int row) {
-    if (row >= 0) Name_Conf = ss(ListBox1->item(row)->text());
+    if (row >= 0) Name_Conf = ss(ListBox1->item(row)->data(Qt::UserRole).toString());
   });
   connect(ListBox1, &QListWidget::itemDoubleClicked, this, &QDialog::accept);
   connect(Btn_OK, &QPushButton::clicked, this, &QDialog::accept);
@@ -50,7 +50,13 @@ void TFOpenConf::fill_list() {
   const std::vector<std::string> names = project::list_projects(st.Dir_Projects);
   ListBox1->blockSignals(true);
   ListBox1->clear();
-  for (const auto& n : names) ListBox1->addItem(qs(n));
+  for (const auto& n : names) {
+    // A name of blanks only would look like an empty line: show it quoted.
+    const bool blank = n.find_first_not_of(" \t") == std::string::npos;
+    auto* item = new QListWidgetItem(blank ? QStringLiteral("\"%1\"").arg(qs(n)) : qs(n));
+    item->setData(Qt::UserRole, qs(n));
+    ListBox1->addItem(item);
+  }
   // The current name is the active directory below PROJECTS.
   std::string current;
   if (!st.Active_Project_Dir.empty()) current = st.Active_Project_Dir.lexically_relative(st.Dir_Projects).string();

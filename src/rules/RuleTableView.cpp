@@ -1,11 +1,17 @@
 #include "rules/RuleTableView.h"
 
+#include <algorithm>
+
+#include <QClipboard>
 #include <QComboBox>
+#include <QGuiApplication>
 #include <QCompleter>
 #include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QPainter>
+#include <QStyleOptionHeaderV2>
 #include <QStyle>
 
 #include "common/UiKit.h"
@@ -23,6 +29,40 @@ const rules::ColumnSpec* column_of(const QModelIndex& index) {
 bool is_enter(const QKeyEvent* e) {
   return e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter;
 }
+
+// Runs of one-character words ("T > O") are joined with no-break spaces, so
+// that a wrapped title breaks between words only, never inside "T > O".
+QString keep_short_words_together(const QString& title) {
+  const QStringList words = title.split(QLatin1Char(' '));
+  QString out;
+  for (qsizetype i = 0; i < words.size(); ++i) {
+    if (i > 0)
+      out += words[i - 1].size() == 1 && words[i].size() == 1 ? QChar(0x00A0) : QLatin1Char(' ');
+    out += words[i];
+  }
+  return out;
+}
+
+// The header of the rule tables: draws each title with short words kept together.
+class TitleHeader : public QHeaderView {
+ public:
+  using QHeaderView::QHeaderView;
+
+ protected:
+  void paintSection(QPainter* painter, const QRect& rect, int logical) const override {
+    if (!rect.isValid()) return;
+    QStyleOptionHeaderV2 opt;
+    initStyleOption(&opt);
+    initStyleOptionForIndex(&opt, logical);
+    opt.rect = rect;
+    opt.text = keep_short_words_together(opt.text);
+    opt.textElideMode = Qt::ElideNone;  // wrapped, never cut
+    const QPointF origin = painter->brushOrigin();
+    painter->setBrushOrigin(opt.rect.topLeft());
+    style()->drawControl(QStyle::CE_Header, &opt, painter, this);
+    painter->setBrushOrigin(origin);
+  }
+};
 
 }  // namespace
 
@@ -129,7 +169,8 @@ bool RuleCellDelegate::eventFilter(QObject* object, QEvent* event) {
 RuleTableView::RuleTableView(QWidget* parent) : QTableView(parent) {
   delegate_ = new RuleCellDelegate(this);
   setItemDelegate(delegate_);
-  setSelectionMode(QAbstractItemView::SingleSelection);
+  // A block of cells can be selected for the cell clipboard and Delete.
+  setSelectionMode(QAbstractItemView::ContiguousSelection);
   setSelectionBehavior(QAbstractItemView::SelectItems);
   setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
                   QAbstractItemView::AnyKeyPressed | QAbstractItemView::SelectedClicked);
@@ -140,6 +181,8 @@ RuleTableView::RuleTableView(QWidget* parent) : QTableView(parent) {
   verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
   verticalHeader()->setDefaultSectionSize(19);
   // Titles longer than their column wrap onto a second line instead of being cut.
+  setHorizontalHeader(new TitleHeader(Qt::Horizontal, this));
+  horizontalHeader()->setSectionsClickable(true);
   horizontalHeader()->setDefaultAlignment(Qt::Alignment(Qt::AlignCenter | Qt::TextWordWrap));
   horizontalHeader()->setHighlightSections(false);
   horizontalHeader()->setStretchLastSection(false);
@@ -174,6 +217,8 @@ void RuleTableView::set_rule_model(RuleTableModel* model) {
 
 void RuleTableView::set_whole_row_selection(bool on) {
   setSelectionBehavior(on ? QAbstractItemView::SelectRows : QAbstractItemView::SelectItems);
+  setSelectionMode(on ? QAbstractItemView::SingleSelection
+                      : QAbstractItemView::ContiguousSelection);
 }
 
 void RuleTableView::apply_columns() {
@@ -196,7 +241,7 @@ void RuleTableView::fit_header_height() {
   int text_height = metrics.height();
   for (int c = 0; c < model_->columnCount(); ++c) {
     if (isColumnHidden(c)) continue;
-    const QString title = model_->headerData(c, Qt::Horizontal).toString();
+    const QString title = keep_short_words_together(model_->headerData(c, Qt::Horizontal).toString());
     const int width = std::max(1, header->sectionSize(c) - 2 * margin);
     const QRect r =
         metrics.boundingRect(QRect(0, 0, width, 10000), Qt::AlignCenter | Qt::TextWordWrap, title);
@@ -260,10 +305,122 @@ void RuleTableView::auto_size_column(int col) {
   applying_widths_ = false;
 }
 
+QModelIndexList RuleTableView::chosen_cells() const {
+  QModelIndexList cells = selectionModel() ? selectionModel()->selectedIndexes() : QModelIndexList{};
+  if (cells.isEmpty() && currentIndex().isValid()) cells.push_back(currentIndex());
+  QModelIndexList shown;
+  for (const QModelIndex& i : cells)
+    if (!isColumnHidden(i.column())) shown.push_back(i);
+  std::sort(shown.begin(), shown.end(), [](const QModelIndex& a, const QModelIndex& b) {
+    return a.row() != b.row() ? a.row() < b.row() : a.column() < b.column();
+  });
+  return shown;
+}
+
+QString RuleTableView::selected_text() const {
+  if (!model_) return {};
+  const QModelIndexList cells = chosen_cells();
+  if (cells.isEmpty()) return {};
+  QString out;
+  int row = cells.first().row();
+  bool first_in_row = true;
+  for (const QModelIndex& i : cells) {
+    if (i.row() != row) {
+      out += QLatin1Char('\n');
+      row = i.row();
+      first_in_row = true;
+    }
+    if (!first_in_row) out += QLatin1Char('\t');
+    first_in_row = false;
+    QString text = i.data(Qt::EditRole).toString();
+    // A tab or line break inside a cell would break the block apart.
+    text.replace(QLatin1Char('\t'), QLatin1Char(' '));
+    text.replace(QLatin1Char('\r'), QLatin1Char(' '));
+    text.replace(QLatin1Char('\n'), QLatin1Char(' '));
+    out += text;
+  }
+  return out;
+}
+
+void RuleTableView::copy_selection() const {
+  const QString text = selected_text();
+  if (!text.isEmpty() || !chosen_cells().isEmpty()) QGuiApplication::clipboard()->setText(text);
+}
+
+bool RuleTableView::write_cell(const QModelIndex& index, const QString& text) {
+  if (!model_ || !index.isValid()) return false;
+  const Qt::ItemFlags f = model_->flags(index);
+  if (f & Qt::ItemIsUserCheckable) {
+    const QString t = text.trimmed();
+    if (t.isEmpty() || t == QLatin1String("N"))
+      return model_->setData(index, Qt::Unchecked, Qt::CheckStateRole);
+    if (t == QLatin1String("Y")) return model_->setData(index, Qt::Checked, Qt::CheckStateRole);
+    return false;  // anything else is not a check box value
+  }
+  if (!(f & Qt::ItemIsEditable)) return false;
+  // A pasted value is held to what the column's editor would accept.
+  const rules::ColumnSpec* schema = column_of(index);
+  if (schema && schema->max_length > 0 && text.size() > schema->max_length)
+    return model_->setData(index, text.left(schema->max_length), Qt::EditRole);
+  return model_->setData(index, text, Qt::EditRole);
+}
+
+void RuleTableView::paste_text(const QString& text) {
+  if (!model_) return;
+  commit_open_editor();
+  const QModelIndexList cells = chosen_cells();
+  if (cells.isEmpty()) return;
+  QString block = text;
+  block.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+  block.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+  if (block.endsWith(QLatin1Char('\n'))) block.chop(1);
+  const QStringList lines = block.split(QLatin1Char('\n'));
+  if (lines.size() == 1 && !lines[0].contains(QLatin1Char('\t'))) {
+    for (const QModelIndex& i : cells) write_cell(i, lines[0]);
+    return;
+  }
+  // The block starts at the top-left selected cell and skips hidden columns.
+  const QModelIndex top_left = cells.first();
+  std::vector<int> columns;
+  for (int c = top_left.column(); c < model_->columnCount(); ++c)
+    if (!isColumnHidden(c)) columns.push_back(c);
+  for (int r = 0; r < lines.size(); ++r) {
+    const int row = top_left.row() + r;
+    if (row >= model_->rowCount()) break;
+    const QStringList values = lines[r].split(QLatin1Char('\t'));
+    for (int c = 0; c < values.size() && c < static_cast<int>(columns.size()); ++c)
+      write_cell(model_->index(row, columns[static_cast<std::size_t>(c)]), values[c]);
+  }
+}
+
+void RuleTableView::paste_clipboard() { paste_text(QGuiApplication::clipboard()->text()); }
+
+void RuleTableView::clear_selection_cells() {
+  if (!model_) return;
+  for (const QModelIndex& i : chosen_cells()) write_cell(i, QString());
+}
+
 void RuleTableView::keyPressEvent(QKeyEvent* event) {
   if (is_enter(event) && walk_enter()) {
     event->accept();
     return;
+  }
+  if (!editing()) {
+    if (event->matches(QKeySequence::Copy)) {
+      copy_selection();
+      event->accept();
+      return;
+    }
+    if (event->matches(QKeySequence::Paste)) {
+      paste_clipboard();
+      event->accept();
+      return;
+    }
+    if (event->key() == Qt::Key_Delete && event->modifiers() == Qt::NoModifier) {
+      clear_selection_cells();
+      event->accept();
+      return;
+    }
   }
   QTableView::keyPressEvent(event);
 }

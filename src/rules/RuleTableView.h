@@ -84,12 +84,25 @@ class RuleTableView : public QTableView {
   // Makes the header tall enough for its wrapped titles.
   void fit_header_height();
 
+  // Cell clipboard, as spreadsheets do: the selected block as tab-separated
+  // lines, pasted from the top-left selected cell (one value fills every
+  // selected cell). Cells that cannot be edited are left as they are.
+  QString selected_text() const;
+  void copy_selection() const;
+  void paste_text(const QString& text);
+  void paste_clipboard();
+  // Empties the selected editable cells (check boxes are cleared).
+  void clear_selection_cells();
+
  protected:
   void keyPressEvent(QKeyEvent* event) override;
   void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
 
  private:
   int text_padding() const;
+  // The selected cells, or the current cell when nothing is selected.
+  QModelIndexList chosen_cells() const;
+  bool write_cell(const QModelIndex& index, const QString& text);
 
   RuleTableModel* model_ = nullptr;
   RuleCellDelegate* delegate_ = nullptr;

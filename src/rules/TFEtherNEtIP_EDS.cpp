@@ -42,6 +42,12 @@ TFEtherNEtIP_EDS::TFEtherNEtIP_EDS(AppContext& ctx, QWidget* parent)
   ACG_Conn_->setEditTriggers(QAbstractItemView::NoEditTriggers);
   std::tie(Btn_OK, Btn_Cancel) = make_ok_cancel();
   connect(Btn_OK, &QPushButton::clicked, this, &QDialog::accept);
+  // A double click on a connection picks it, as OK does.
+  connect(ACG_Conn_, &QAbstractItemView::doubleClicked, this, [this](const QModelIndex& index) {
+    if (!index.isValid() || list_conn_.empty()) return;
+    ACG_Conn_->selectRow(index.row());
+    Btn_OK->click();
+  });
   close_timer_.setObjectName("TCloseTimer");
   close_timer_.setSingleShot(true);
   close_timer_.setInterval(kCloseDelayMs);

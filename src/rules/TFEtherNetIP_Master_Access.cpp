@@ -18,6 +18,19 @@ QPushButton* make_button(QWidget* parent, const char* name) {
   return b;
 }
 
+const QKeySequence kKeyDelRow(Qt::CTRL | Qt::SHIFT | Qt::Key_D);
+const QKeySequence kKeyInsRow(Qt::CTRL | Qt::SHIFT | Qt::Key_I);
+const QKeySequence kKeyCopyRow(Qt::CTRL | Qt::SHIFT | Qt::Key_C);
+const QKeySequence kKeyPasteRow(Qt::CTRL | Qt::SHIFT | Qt::Key_V);
+const QKeySequence kKeyImportEds(Qt::CTRL | Qt::SHIFT | Qt::Key_E);
+
+// A row button's hint ends with its key, so the keyboard way is visible.
+QString hint_with_key(const QString& hint, const QKeySequence& key) {
+  const QString k = key.toString(QKeySequence::NativeText);
+  if (hint.trimmed().isEmpty()) return k;
+  return hint + QStringLiteral(" (") + k + QLatin1Char(')');
+}
+
 }  // namespace
 
 TFEtherNetIP_Master_Access::TFEtherNetIP_Master_Access(AppContext& ctx, QWidget* parent)
@@ -49,6 +62,11 @@ TFEtherNetIP_Master_Access::TFEtherNetIP_Master_Access(AppContext& ctx, QWidget*
           &TFEtherNetIP_Master_Access::Btn_PasteRowClick);
   connect(Btn_Import_EDS, &QPushButton::clicked, this,
           &TFEtherNetIP_Master_Access::Btn_Import_EDSClick);
+  // After a row button the keyboard goes on in the table, on the cell the
+  // operation left current (connected last, so it runs after the operation).
+  for (QPushButton* b : {Btn_DelRow, Btn_InsRow, Btn_CopyRow, Btn_PasteRow, Btn_Import_EDS})
+    connect(b, &QPushButton::clicked, this,
+            [this] { ACG_EtherNetIP_Master->setFocus(Qt::OtherFocusReason); });
   Set_Lang();
 }
 
@@ -62,15 +80,20 @@ void TFEtherNetIP_Master_Access::Set_Lang() {
   set_caption(Btn_Cancel, tr_entry(803));
   set_hint(Btn_Cancel, tr_entry(809));
   set_caption(Btn_DelRow, tr_entry(804));
-  set_hint(Btn_DelRow, tr_entry(810));
+  Btn_DelRow->setShortcut(kKeyDelRow);  // after the caption, which would set its own
+  set_hint(Btn_DelRow, hint_with_key(tr_entry(810), kKeyDelRow));
   set_caption(Btn_InsRow, tr_entry(805));
-  set_hint(Btn_InsRow, tr_entry(811));
+  Btn_InsRow->setShortcut(kKeyInsRow);  // after the caption, which would set its own
+  set_hint(Btn_InsRow, hint_with_key(tr_entry(811), kKeyInsRow));
   set_caption(Btn_CopyRow, tr_entry(806));
-  set_hint(Btn_CopyRow, tr_entry(812));
+  Btn_CopyRow->setShortcut(kKeyCopyRow);  // after the caption, which would set its own
+  set_hint(Btn_CopyRow, hint_with_key(tr_entry(812), kKeyCopyRow));
   set_caption(Btn_PasteRow, tr_entry(807));
-  set_hint(Btn_PasteRow, tr_entry(813));
+  Btn_PasteRow->setShortcut(kKeyPasteRow);  // after the caption, which would set its own
+  set_hint(Btn_PasteRow, hint_with_key(tr_entry(813), kKeyPasteRow));
   set_caption(Btn_Import_EDS, tr_entry(859));
-  set_hint(Btn_Import_EDS, tr_entry(860));
+  Btn_Import_EDS->setShortcut(kKeyImportEds);  // after the caption, which would set its own
+  set_hint(Btn_Import_EDS, hint_with_key(tr_entry(860), kKeyImportEds));
   // Column titles; the header hints are read from the language table when shown.
   rules_.table().apply_language(lang());
   model_->refresh();

@@ -1,6 +1,7 @@
 #include "shell/TFZozevorideeFirmWare.h"
 
 #include <QCloseEvent>
+#include <QScreen>
 #include <QStyle>
 
 #include "descfiles/TFProfinetFileName.h"
@@ -50,6 +51,8 @@ void TFZozevorideeFirmWare::lay_out() {
   Shape2->setGeometry(80, 70, 348, 36);
   L_Name_Conf = place_label(this, "L_Name_Conf", 87, 75);
   L_Name_Conf_L2 = place_label(this, "L_Name_Conf_L2", 87, 88);
+  L_Name_Conf->setTextFormat(Qt::PlainText);  // a configuration name is the user's text
+  L_Name_Conf_L2->setTextFormat(Qt::PlainText);
 
   Btn_Info = make_button("Btn_Info", 516, 8, 50, 50, true);
   Btn_Info->setIcon(standard_icon(QStyle::SP_MessageBoxInformation));
@@ -100,7 +103,7 @@ void TFZozevorideeFirmWare::lay_out() {
   L_Velmor->setCursor(Qt::PointingHandCursor);
   set_label_text(L_Velmor, QString::fromLatin1(shell::kVendorHost));
   L_Velmor->installEventFilter(this);
-  L_Velmor->setTextInteractionFlags(Qt::LinksAccessibleByMouse);
+  L_Velmor->setTextInteractionFlags(Qt::LinksAccessibleByMouse | Qt::LinksAccessibleByKeyboard);
   set_link_label(L_Velmor, QStringLiteral("#"), QString::fromLatin1(shell::kVendorHost),
                  QStringLiteral("color: rgb(128,128,128);"));
   connect(L_Velmor, &QLabel::linkActivated, this, [this](const QString&) {
@@ -112,6 +115,16 @@ void TFZozevorideeFirmWare::lay_out() {
   Shape1->setFrameShape(QFrame::HLine);
   Shape1->setGeometry(10, Btn_CreateBin->y() + 51, 674, 1);
   setFixedSize(694, Btn_CreateBin->y() + 152);
+  centre_on_screen();
+}
+
+// The window opens centred on the screen it appears on (the window manager
+// would otherwise put it in a corner).
+void TFZozevorideeFirmWare::centre_on_screen() {
+  if (QScreen* sc = screen()) {
+    const QRect area = sc->availableGeometry();
+    move(area.x() + (area.width() - width()) / 2, area.y() + (area.height() - height()) / 2);
+  }
 }
 
 void TFZozevorideeFirmWare::FormCreate(const std::filesystem::path& dir_program) {
@@ -188,6 +201,20 @@ void TFZozevorideeFirmWare::show_project_labels() {
     set_label_text(L_Name_Conf, qs(s.text(11)));
     set_label_text(L_Name_Conf_L2, qs(s.Active_Project));
   }
+  for (QLabel* l : {L_Name_Conf, L_Name_Conf_L2}) elide_in_frame(l);
+}
+
+// A text longer than the project frame is cut with an ellipsis; the whole
+// text is the tooltip then.
+void TFZozevorideeFirmWare::elide_in_frame(QLabel* label) {
+  constexpr int kFrameRight = 80 + 348 - 6;
+  const int room = kFrameRight - label->x();
+  const QString full = label->text();
+  const QString shown = label->fontMetrics().elidedText(full, Qt::ElideMiddle, room);
+  label->setToolTip(shown == full ? QString() : full);
+  if (shown == full) return;
+  label->setText(shown);
+  label->adjustSize();
 }
 
 void TFZozevorideeFirmWare::Set_Lang() {

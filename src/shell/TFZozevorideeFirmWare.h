@@ -51,6 +51,8 @@ class TFZozevorideeFirmWare : public QWidget, public LangWindow {
   void Create_New_Project();
   void Open_Project();
   void show_project_labels();
+  void centre_on_screen();
+  void elide_in_frame(QLabel* label);
   void schedule_timer();
   void set_update_notice_text();
   QPushButton* make_button(const char* name, int x, int y, int w, int h, bool visible);

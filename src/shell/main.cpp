@@ -5,13 +5,14 @@
 #include "common/MessageBoxMessenger.h"
 #include "common/QtFileDialogs.h"
 #include "shell/AppWindows.h"
+#include "shell/program_folder.h"
 #include "shell/TFZozevorideeFirmWare.h"
 #include "common/UiKit.h"
 
 int main(int argc, char** argv) {
   QApplication app(argc, argv);
   QApplication::setApplicationName("CF40710");
-  QApplication::setApplicationDisplayName("CF40710");
+  // No display name: the platform would append it to every window caption.
   ui::install_application_style(app);
   // Everything lives beside the program, never in the current directory.
   const std::filesystem::path dir_program = QCoreApplication::applicationDirPath().toStdString();
@@ -23,5 +24,9 @@ int main(int argc, char** argv) {
                      [](const std::string& url) { QDesktopServices::openUrl(QUrl(QString::fromStdString(url))); }};
   ui::AppWindows windows(ctx, dir_program);
   windows.main->show();
+  // Settings and configurations live beside the program: say so at once when
+  // they cannot be written, instead of failing later step by step.
+  if (!shell::is_writable_folder(dir_program))
+    messenger.error(state.text(shell::kMsgFolderNotWritable) + dir_program.string());
   return app.exec();
 }

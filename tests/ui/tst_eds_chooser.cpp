@@ -104,6 +104,24 @@ class EdsChooserTest : public QObject {
     QVERIFY(same(*picked, Texts{"102", "255", "102", "100", "3", "Default"}));
   }
 
+  void aDoubleClickedRowIsPicked() {
+    Fixture f;
+    bool closed_by_double_click = false;
+    on_modal([&](QWidget* m) {
+      auto* grid = f.dlg->grid();
+      const QModelIndex cell = f.model()->cell_index(3, 2);
+      const QPoint at = grid->visualRect(cell).center();
+      QTest::mouseClick(grid->viewport(), Qt::LeftButton, Qt::NoModifier, at);
+      QTest::mouseDClick(grid->viewport(), Qt::LeftButton, Qt::NoModifier, at);
+      closed_by_double_click = !m->isVisible();
+      if (m->isVisible()) click(m, "Btn_Cancel");
+    });
+    const std::optional<Texts> picked = f.dlg->choose(kValve);
+    QVERIFY(closed_by_double_click);
+    QVERIFY(picked);
+    QVERIFY(same(*picked, Texts{"102", "255", "102", "100", "3", "Default"}));
+  }
+
   void cancelAndCloseBoxReturnNothing() {
     Fixture f;
     on_modal([](QWidget* m) { click(m, "Btn_Cancel"); });

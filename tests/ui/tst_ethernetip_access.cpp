@@ -1,6 +1,7 @@
 // The EtherNet/IP connection dialog driven offscreen: its grid (editors, the
 // Enter walk, the header double click), the row buttons with their
 // questions, validation messages, the file it writes and the EDS import.
+#include <QClipboard>
 #include <QComboBox>
 #include <QHeaderView>
 #include <QLineEdit>
@@ -158,8 +159,11 @@ class EtherNetIPAccessTest : public QObject {
       QCOMPARE(label_text(f.dlg.get(), "L_SW_Desc"), QString("Set EtherNet/IP Slaves Access"));
       auto* imp = child<QPushButton>(f.dlg.get(), "Btn_Import_EDS");
       QCOMPARE(imp->text(), QString("Import EDS"));
-      QCOMPARE(imp->toolTip(), QString("Import a slave EtherNet/IP from EDS File"));
+      QCOMPARE(imp->toolTip(), QString("Import a slave EtherNet/IP from EDS File (Ctrl+Shift+E)"));
       QCOMPARE(child<QPushButton>(f.dlg.get(), "Btn_DelRow")->text(), QString("Delete Row"));
+      // Blank hints (OK and Cancel here) give no empty tooltip box.
+      QVERIFY(child<QPushButton>(f.dlg.get(), "Btn_OK")->toolTip().isEmpty());
+      QVERIFY(child<QPushButton>(f.dlg.get(), "Btn_Cancel")->toolTip().isEmpty());
       auto* m = f.model();
       QCOMPARE(m->rowCount(), 10);
       QCOMPARE(m->columnCount(), 15);
@@ -479,6 +483,93 @@ class EtherNetIPAccessTest : public QObject {
       QCOMPARE(f.h.messages.texts(), std::vector<std::string>{f.h.state.text(1102)});
       QCOMPARE(f.table().cell(5, 2), std::string(""));
       click(f.dlg.get(), "Btn_Cancel");
+    });
+  }
+
+  // Row buttons by their keys, with the keyboard staying in the table after
+  // every button; Delete, Ctrl+C and Ctrl+V work on the selected cells.
+  void keyboardAlone() {
+    Fixture f;
+    QClipboard* clip = QGuiApplication::clipboard();
+    f.run([&] {
+      auto* dlg = f.dlg.get();
+      auto* v = f.view();
+      QVERIFY(QTest::qWaitForWindowActive(dlg));
+      QCOMPARE(child<QPushButton>(dlg, "Btn_DelRow")->toolTip(),
+               QString("Delete the Selected Row in the table (Ctrl+Shift+D)"));
+      QCOMPARE(child<QPushButton>(dlg, "Btn_PasteRow")->toolTip(),
+               QString("Paste the Copied Fields in the Selected Row (Ctrl+Shift+V)"));
+      f.put_row(1, valid_row("192.168.1.10"));
+      f.put_row(2, {"N", "10.0.0.2", "7"});
+
+      // A clicked row button leaves the keyboard in the table.
+      for (const char* b : {"Btn_CopyRow", "Btn_InsRow", "Btn_DelRow", "Btn_PasteRow"}) {
+        v->go_to(5, 2);
+        f.h.messages.answers = {Answer::No};
+        click(dlg, b);
+        QVERIFY2(dlg->focusWidget() == v, b);
+      }
+      f.h.file_dialogs.answers = {std::nullopt};
+      click(dlg, "Btn_Import_EDS");
+      QVERIFY(dlg->focusWidget() == v);
+      f.h.messages.clear();
+
+      // Copy Row and Paste Row by their keys.
+      v->go_to(1, 3);
+      QTest::keyClick(v, Qt::Key_C, Qt::ControlModifier | Qt::ShiftModifier);
+      QTest::qWait(200);  // a shortcut clicks its button with a short animation
+      QCOMPARE(f.h.state.row_copy_buffer.cells, f.row(1));
+      v->go_to(4, 3);
+      QTest::keyClick(v, Qt::Key_V, Qt::ControlModifier | Qt::ShiftModifier);
+      QTest::qWait(200);
+      QCOMPARE(f.row(4), f.row(1));
+      QVERIFY(dlg->focusWidget() == v);
+
+      // A block of cells to the clipboard as tab-separated lines.
+      const auto block = [&](int r1, int c1, int r2, int c2) {
+        v->setCurrentIndex(f.model()->cell_index(r1, c1));
+        v->selectionModel()->select(
+            QItemSelection(f.model()->cell_index(r1, c1), f.model()->cell_index(r2, c2)),
+            QItemSelectionModel::ClearAndSelect);
+      };
+      block(1, 1, 2, 3);
+      QTest::keyClick(v, Qt::Key_C, Qt::ControlModifier);
+      QCOMPARE(clip->text(), QString("Y\t192.168.1.10\t0\nN\t10.0.0.2\t7"));
+
+      // Pasted from the top-left selected cell; the row numbers stay.
+      block(6, 1, 6, 1);
+      QTest::keyClick(v, Qt::Key_V, Qt::ControlModifier);
+      QCOMPARE(f.table().cell(6, 1), std::string("Y"));
+      QCOMPARE(f.table().cell(6, 2), std::string("192.168.1.10"));
+      QCOMPARE(f.table().cell(7, 1), std::string("N"));
+      QCOMPARE(f.table().cell(7, 3), std::string("7"));
+      QCOMPARE(f.table().cell(6, 0), std::string("6"));
+      // A block from a spreadsheet (CR LF lines, a last line end) starting in
+      // the row-number column only fills what can be edited.
+      clip->setText("x\t10.9.9.9\r\ny\t10.9.9.8\r\n");
+      block(8, 0, 8, 0);
+      QTest::keyClick(v, Qt::Key_V, Qt::ControlModifier);
+      QCOMPARE(f.table().cell(8, 0), std::string("8"));
+      QCOMPARE(f.table().cell(8, 1), std::string("Y"));  // "10.9.9.9" is no tick: left alone
+      QCOMPARE(f.table().cell(9, 0), std::string("9"));
+      // One value fills every selected cell.
+      clip->setText("55");
+      block(6, 3, 8, 3);
+      QTest::keyClick(v, Qt::Key_V, Qt::ControlModifier);
+      for (int r = 6; r <= 8; ++r) QCOMPARE(f.table().cell(r, 3), std::string("55"));
+
+      // Delete empties the selected cells and clears the ticks.
+      block(6, 1, 7, 3);
+      QTest::keyClick(v, Qt::Key_Delete);
+      for (int r = 6; r <= 7; ++r) {
+        QCOMPARE(f.table().cell(r, 2), std::string(""));
+        QCOMPARE(f.table().cell(r, 3), std::string(""));
+        QVERIFY(!f.table().is_checked(r, 1));
+      }
+      QCOMPARE(f.table().cell(8, 3), std::string("55"));
+      QCOMPARE(f.row(1), valid_row("192.168.1.10"));
+      QVERIFY(f.h.messages.log.empty());
+      click(dlg, "Btn_Cancel");
     });
   }
 

@@ -2,8 +2,12 @@
 #include <QCheckBox>
 #include <QLineEdit>
 #include <QListWidget>
+#include <cmath>
+#include <QMessageBox>
+#include <QScreen>
 #include <QtTest>
 
+#include "common/UiKit.h"
 #include "project/TFNew_Project.h"
 #include "project/TFOpenConf.h"
 #include "shell/settings.h"
@@ -39,6 +43,8 @@ class MainWindowTest : public QObject {
     h.start();
     auto& w = h.main();
     QCOMPARE(w.size(), QSize(694, 396));
+    const QRect area = w.screen()->availableGeometry();
+    QVERIFY2((w.geometry().center() - area.center()).manhattanLength() <= 2, "the window opens centred");
     QCOMPARE(w.windowTitle(), QString("www.zozevoride.com - Configurator CF40710 - EtherNet/IP Master / Modbus Slave "));
     QCOMPARE(label_text(&w, "L_SW_Code"), QString("CF40710"));
     QCOMPARE(label_text(&w, "L_SW_Desc"), QString("EtherNet/IP Master / Modbus Slave - Converter"));
@@ -342,6 +348,24 @@ class MainWindowTest : public QObject {
     QCOMPARE(h.opened_urls, std::vector<std::string>{"http://www.zozevoride.com/HOME/default.asp?frompg=CF40710"});
   }
 
+  void vendorLinkWorksFromTheKeyboard() {
+    Harness h;
+    h.start();
+    auto& w = h.main();
+    w.show();
+    QVERIFY(QTest::qWaitForWindowActive(&w));
+    auto* link = child<QLabel>(&w, "L_Velmor");
+    // Tab walks through the window until it reaches the link.
+    for (int i = 0; i < 20 && QApplication::focusWidget() != link; ++i)
+      QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : &w, Qt::Key_Tab);
+    QVERIFY(QApplication::focusWidget() == link);
+    QTest::keyClick(link, Qt::Key_Tab);  // inside the label Tab marks its link
+    QVERIFY(QApplication::focusWidget() == link);
+    QTest::keyClick(link, Qt::Key_Return);
+    QCOMPARE(h.opened_urls, std::vector<std::string>{"http://www.zozevoride.com/HOME/default.asp?frompg=CF40710"});
+    w.hide();
+  }
+
   void newConfigurationChecks() {
     Harness h;
     h.start();
@@ -439,6 +463,62 @@ class MainWindowTest : public QObject {
     QVERIFY(!h.state.has_project());
     QCOMPARE(label_text(&h.main(), "L_Name_Conf"), QString("None Configuration Opened "));
     QCOMPARE(label_text(&h.main(), "L_Name_Conf_L2"), QString("Use Step1 to open or create new configuration"));
+  }
+
+  void longAndBlankNamesStayReadable() {
+    Harness h;
+    const std::string long_name(150, 'L');
+    fs::create_directories(h.dir / "PROJECTS" / long_name);
+    fs::create_directories(h.dir / "PROJECTS" / "   ");
+    shell::ConfSettings s;
+    s.Active_Project = long_name;
+    QVERIFY(shell::write_settings(h.dir.path(), s).ok);
+    h.start();
+    auto* name = child<QLabel>(&h.main(), "L_Name_Conf_L2");
+    QVERIFY(name->text() != QString::fromStdString(long_name));
+    QVERIFY(name->text().contains(QChar(0x2026)));
+    QCOMPARE(name->toolTip(), QString::fromStdString(long_name));
+    QVERIFY(name->geometry().right() <= child<QWidget>(&h.main(), "Shape2")->geometry().right());
+
+    // A name of blanks only is listed quoted and opens as itself.
+    on_modal([&](QWidget* m) {
+      auto* list = child<QListWidget>(m, "ListBox1");
+      const auto found = list->findItems("\"   \"", Qt::MatchExactly);
+      QCOMPARE(found.size(), 1);
+      list->setCurrentItem(found.first());
+      click(m, "Btn_OK");
+    });
+    click(&h.main(), "Btn_Open");
+    QCOMPARE(h.state.Active_Project, std::string("   "));
+    QVERIFY(name->toolTip().isEmpty());  // a short name needs no tooltip
+  }
+
+  // Message texts reach 4.5:1 against their window; the main window's labels
+  // keep their grey.
+  void messageTextsAreReadable() {
+    ui::install_application_style(*qApp);
+    Harness h;
+    h.start();
+    QMessageBox box(QMessageBox::Critical, "CF40710", "Error! Project not Valid", QMessageBox::Ok, &h.main());
+    box.show();
+    auto* text = box.findChild<QLabel*>("qt_msgbox_label");
+    QVERIFY(text);
+    const auto luminance = [](const QColor& c) {
+      const auto lin = [](double v) { return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
+      return 0.2126 * lin(c.redF()) + 0.7152 * lin(c.greenF()) + 0.0722 * lin(c.blueF());
+    };
+    const auto contrast = [&](const QColor& a, const QColor& b) {
+      const double la = luminance(a), lb = luminance(b);
+      return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+    };
+    const QColor fg = text->palette().color(text->foregroundRole());
+    const QColor bg = box.palette().color(box.backgroundRole());
+    QVERIFY2(contrast(fg, bg) >= 4.5, qPrintable(QString("contrast %1").arg(contrast(fg, bg))));
+    auto* desc = child<QLabel>(&h.main(), "L_SW_Desc");
+    desc->ensurePolished();
+    QCOMPARE(desc->palette().color(desc->foregroundRole()), ui::kGreyText);
+    box.hide();
+    qApp->setStyleSheet(QString());
   }
 };
 

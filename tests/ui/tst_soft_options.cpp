@@ -216,6 +216,29 @@ class SoftOptionsTest : public QObject {
     QCOMPARE(h.state.Conf_Settings.language, std::string("English"));
   }
 
+  void languageChosenFromTheKeyboard() {
+    Harness h;
+    h.start();
+    const fs::path dir = h.dir / "LANGUAGE";
+    write_bytes(dir / "English.lng", "");
+    write_bytes(dir / "Italiano.lng", kItaliano);
+    ui::TFSoftOptions dlg(h.ctx, &h.main());
+    run_with(dlg, [&](QWidget* m) {
+      child<QTabWidget>(m, "PC_Options")->setCurrentIndex(0);
+      auto* name = child<QLabel>(m, "L_Lang_2");
+      QVERIFY(name->focusPolicy() & Qt::TabFocus);
+      name->setFocus(Qt::TabFocusReason);
+      h.messages.answers = {Answer::No};
+      QTest::keyClick(name, Qt::Key_Space);
+      h.messages.answers = {Answer::No};
+      QTest::keyClick(name, Qt::Key_Return);
+      QCOMPARE(h.messages.texts(),
+               std::vector<std::string>(
+                   2, "Do you want to change the Language from English to Italiano?"));
+      click(m, "Btn_Cancel");
+    });
+  }
+
   void okStoresTheChosenLanguage() {
     Harness h;
     h.start();

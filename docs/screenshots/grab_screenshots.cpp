@@ -1,0 +1,141 @@
+// Grabs the README's screenshots from the real windows in a scratch program
+// folder. Run on an X display (a virtual one will do):
+//   cmake --build build/default --target grab_screenshots
+//   xvfb-run -a -s '-screen 0 1280x800x24' build/default/grab_screenshots docs/screenshots
+#include <QApplication>
+#include <QDir>
+#include <QEventLoop>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iostream>
+
+#include "common/AppContext.h"
+#include "common/MessageBoxMessenger.h"
+#include "common/QtFileDialogs.h"
+#include "common/UiKit.h"
+#include "options/TFAbout.h"
+#include "options/TFSoftOptions.h"
+#include "params/TFParGen.h"
+#include "project/TFNew_Project.h"
+#include "project/TFOpenConf.h"
+#include "rules/TFEtherNEtIP_EDS.h"
+#include "rules/TFEtherNetIP_Master_Access.h"
+#include "shell/AppWindows.h"
+#include "shell/TFZozevorideeFirmWare.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+QString out_dir;
+
+void settle() {
+  QEventLoop loop;
+  QTimer::singleShot(150, &loop, &QEventLoop::quit);
+  loop.exec();
+}
+
+void save(QWidget* w, const char* name) {
+  settle();
+  const QString file = out_dir + "/" + name + ".png";
+  if (!w->grab().save(file)) std::cerr << "could not write " << file.toStdString() << "\n";
+  std::cout << file.toStdString() << "\n";
+}
+
+// Grabs the next modal dialog once it is shown, after `prepare`, and closes it.
+void grab_modal(const char* name, std::function<void(QWidget*)> prepare = {}) {
+  auto* t = new QTimer;
+  t->setInterval(20);
+  QObject::connect(t, &QTimer::timeout, [t, name, prepare] {
+    QWidget* m = QApplication::activeModalWidget();
+    if (!m || !m->isVisible()) return;
+    t->stop();
+    t->deleteLater();
+    if (prepare) prepare(m);
+    save(m, name);
+    m->close();
+  });
+  t->start();
+}
+
+void write(const fs::path& p, const std::string& text) { std::ofstream(p, std::ios::binary) << text; }
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  QApplication app(argc, argv);
+  QApplication::setApplicationName("CF40710");
+  ui::install_application_style(app);
+  out_dir = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QDir::currentPath();
+  QTemporaryDir scratch;
+  const fs::path dir = scratch.path().toStdString();
+  fs::create_directories(dir / "LANGUAGE");
+  write(dir / "LANGUAGE" / "English.lng", "");
+  write(dir / "LANGUAGE" / "Italiano.lng", "STR0000 = Inizio\n");
+  write(dir / "LANGUAGE" / "Deutsch.lng", "STR0000 = Anfang\n");
+  fs::create_directories(dir / "PROJECTS" / "Line7_Press" / "bin");
+  fs::create_directories(dir / "PROJECTS" / "Line8_Paint" / "bin");
+
+  shell::AppState state;
+  ui::MessageBoxMessenger messenger;
+  ui::QtFileDialogs file_dialogs;
+  ui::AppContext ctx{state, messenger, file_dialogs, [](const std::string&) {}};
+  ui::AppWindows windows(ctx, dir);
+  auto& main = *windows.main;
+  main.show();
+  save(&main, "main_window_none");
+
+  grab_modal("new_configuration", [](QWidget* m) {
+    if (auto* e = m->findChild<QLineEdit*>()) e->setText("Line9_Weld");
+  });
+  windows.new_project->run();
+
+  grab_modal("open_configuration");
+  state.set_active_project("Line7_Press");
+  windows.open_conf->run();
+  main.Set_Lang();
+  save(&main, "main_window_open");
+
+  grab_modal("set_communication");
+  windows.par_gen->run();
+
+  const std::vector<std::vector<std::string>> rows = {
+      {"Y", "192.168.1.21", "0", "32", "0", "32", "20", "1", "101", "1", "100", "Default", "Default", "Main_Drive"},
+      {"Y", "192.168.1.22", "32", "16", "32", "8", "50", "1", "103", "1", "102", "Default", "Default", "IO_Block_Safety"},
+      {"Y", "192.168.1.23", "48", "8", "40", "4", "20", "102", "100", "102", "101", "Default", "Default", "Valve_Terminal"}};
+  grab_modal("ethernetip_access", [&](QWidget*) {
+    auto* model = windows.ethernetip_access->grid_model();
+    for (std::size_t r = 0; r < rows.size(); ++r)
+      for (std::size_t c = 0; c < rows[r].size(); ++c) {
+        const QModelIndex i = model->cell_index(static_cast<int>(r) + 1, static_cast<int>(c) + 1);
+        if (c == 0)
+          model->setData(i, Qt::Checked, Qt::CheckStateRole);
+        else
+          model->setData(i, QString::fromStdString(rows[r][c]));
+      }
+    windows.ethernetip_access->grid()->go_to(3, 14);
+  });
+  windows.ethernetip_access->run();
+
+  grab_modal("eds_chooser");
+  const char* eds = argc > 2 ? argv[2] : "tests/ui/data/valve_terminal.eds";
+  windows.eds_chooser->choose(eds);
+
+  grab_modal("update_device");
+  main.findChild<QPushButton*>("Btn_CreateBin")->click();
+
+  grab_modal("software_options", [](QWidget* m) {
+    if (auto* tabs = m->findChild<QTabWidget*>("PC_Options")) tabs->setCurrentIndex(0);
+  });
+  windows.soft_options->run();
+
+  grab_modal("about");
+  windows.about->run();
+  return 0;
+}
