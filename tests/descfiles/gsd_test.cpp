@@ -108,7 +108,7 @@ TEST(Gsd, UnreadableParameterFileIsReported) {
   EXPECT_EQ(o.status, descfiles::Outcome::Status::NotXml);
   const lang::LangTable texts;
   EXPECT_EQ(descfiles::outcome_message(o, texts),
-            "Error! The file is not a valid XML document: " + (p.dir / "ParGen.xml").string() +
+            "Error! The file could not be read: " + (p.dir / "ParGen.xml").string() +
                 ": it is a directory");
   EXPECT_FALSE(std::filesystem::exists(f));
 }
