@@ -109,6 +109,9 @@ bool RuleTableModel::setData(const QModelIndex& index, const QVariant& value, in
   const int col = index.column();
   if (role == Qt::CheckStateRole && table_->is_check_box(col)) {
     table_->set_checked(row, col, value.toInt() == Qt::Checked);
+    emit dataChanged(index, index);
+    emit check_box_toggled(row, col);
+    return true;
   } else if (role == Qt::EditRole && !table_->is_check_box(col)) {
     table_->set_cell(row, col, ss(value.toString()));
   } else {

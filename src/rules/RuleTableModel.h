@@ -43,6 +43,10 @@ class RuleTableModel : public QAbstractTableModel {
   Qt::ItemFlags flags(const QModelIndex& index) const override;
   bool setData(const QModelIndex& index, const QVariant& value, int role = Qt::EditRole) override;
 
+ signals:
+  // The user ticked or cleared a check box (core row and column).
+  void check_box_toggled(int core_row, int col);
+
  private:
   bool valid(const QModelIndex& index) const;
 

@@ -5,6 +5,7 @@
 #include "options/TFSoftOptions.h"
 #include "params/TFParGen.h"
 #include "project/TFOpenConf.h"
+#include "modules/ModuleDialog.h"
 #include "rules/TFEtherNEtIP_EDS.h"
 #include "rules/TFEtherNetIP_Master_Access.h"
 #include "update/TFBoot.h"
@@ -23,11 +24,16 @@ AppWindows::AppWindows(AppContext& ctx, const std::filesystem::path& dir_program
   boot = std::make_unique<TFBoot>(ctx, main.get());
   eds_chooser = std::make_unique<TFEtherNEtIP_EDS>(ctx, main.get());
   ethernetip_access->set_eds_chooser(eds_chooser.get());
+  modules.push_back({"Btn_CAN_Rec_Frame", std::make_unique<TFReceiveCAN>(ctx, main.get())});
+  modules.push_back({"Btn_CAN_Send_Frame", std::make_unique<TFTransmitCAN>(ctx, main.get())});
+  modules.push_back({"Btn_SNMP_Trap", std::make_unique<TFSNMP_Trap_Access>(ctx, main.get())});
+  modules.push_back({"Btn_KNX_Access", std::make_unique<TFKNXAccess>(ctx, main.get())});
   main->set_windows(this);
 }
 
 AppWindows::~AppWindows() {
   // Dialogs are children of the main window in Qt's sense; release them first.
+  modules.clear();
   eds_chooser.reset();
   boot.reset();
   ethernetip_access.reset();
@@ -40,8 +46,17 @@ AppWindows::~AppWindows() {
 }
 
 std::vector<LangWindow*> AppWindows::language_order() const {
-  return {main.get(), new_project.get(), open_conf.get(), soft_options.get(), boot.get(), par_gen.get(),
-          ethernetip_access.get(), eds_chooser.get()};
+  std::vector<LangWindow*> order = {main.get(),     new_project.get(), open_conf.get(),
+                                    soft_options.get(), boot.get(),   par_gen.get(),
+                                    ethernetip_access.get(), eds_chooser.get()};
+  for (const Module& m : modules) order.push_back(m.dialog.get());
+  return order;
+}
+
+ModuleDialog* AppWindows::module_dialog(const std::string& dialog_class) const {
+  for (const Module& m : modules)
+    if (m.dialog->objectName().toStdString() == dialog_class) return m.dialog.get();
+  return nullptr;
 }
 
 void AppWindows::run_about() { about->run(); }
@@ -51,6 +66,8 @@ bool AppWindows::run_options() { return soft_options->run() == QDialog::Accepted
 void AppWindows::run_step(const std::string& button) {
   if (button == "Btn_Prm_Gen") par_gen->run();
   if (button == "Btn_EtherNetIP_Access") ethernetip_access->run();
+  for (const Module& m : modules)
+    if (button == m.button) m.dialog->run();
 }
 
 void AppWindows::run_boot(int form_type) {

@@ -17,6 +17,7 @@ class TFSoftOptions;
 class TFBoot;
 class TFEtherNetIP_Master_Access;
 class TFEtherNEtIP_EDS;
+class ModuleDialog;
 
 // All windows of the program, created once in their fixed order with the main
 // window first, living until the program ends.
@@ -43,6 +44,14 @@ class AppWindows {
   std::unique_ptr<TFEtherNetIP_Master_Access> ethernetip_access;
   std::unique_ptr<TFBoot> boot;
   std::unique_ptr<TFEtherNEtIP_EDS> eds_chooser;
+  // The rule-table modules, in the module table's order, each with the
+  // main-window button that opens it.
+  struct Module {
+    std::string button;
+    std::unique_ptr<ModuleDialog> dialog;
+  };
+  std::vector<Module> modules;
+  ModuleDialog* module_dialog(const std::string& dialog_class) const;
 
  private:
   AppContext& ctx_;

@@ -1,0 +1,237 @@
+#include "modules/ModuleDialog.h"
+
+#include <QVBoxLayout>
+
+#include "lang/file_messages.h"
+#include "modules/can_rules.h"
+#include "modules/knx_rules.h"
+#include "modules/snmp_rules.h"
+
+namespace ui {
+
+namespace {
+
+constexpr int kMsgProjectNotValid = 18;
+
+QPushButton* make_button(QWidget* parent, const char* name) {
+  auto* b = new QPushButton(parent);
+  b->setObjectName(QString::fromLatin1(name));
+  b->setAutoDefault(false);
+  return b;
+}
+
+}  // namespace
+
+ModuleDialog::ModuleDialog(AppContext& ctx, const modules::ModuleDesc& desc, QWidget* parent)
+    : CfDialog(ctx, desc.dialog_class.c_str(), parent), rules_(desc) {
+  resize(desc.client_width, desc.client_height);
+  setMinimumSize(600, 250);
+  setSizeGripEnabled(true);
+  for (int t = 0; t < rules_.table_count(); ++t) {
+    auto* model = new RuleTableModel(rules_.table(t), ctx_.state.Lang_Table, this);
+    if (desc.renumber_on_check)
+      connect(model, &RuleTableModel::check_box_toggled, this, [this, t](int, int col) {
+        if (col != 1 || renumbering_) return;
+        renumbering_ = true;
+        rules_.renumber(t);
+        models_[static_cast<std::size_t>(t)]->refresh();
+        renumbering_ = false;
+      });
+    models_.push_back(model);
+  }
+  Btn_DelRow = make_button(this, "Btn_DelRow");
+  Btn_InsRow = make_button(this, "Btn_InsRow");
+  Btn_CopyRow = make_button(this, "Btn_CopyRow");
+  Btn_PasteRow = make_button(this, "Btn_PasteRow");
+  Btn_OK = make_button(this, "Btn_OK");
+  Btn_Cancel = make_button(this, "Btn_Cancel");
+  connect(Btn_OK, &QPushButton::clicked, this, &ModuleDialog::Btn_OKClick);
+  connect(Btn_Cancel, &QPushButton::clicked, this, &QDialog::reject);
+  connect(Btn_DelRow, &QPushButton::clicked, this, &ModuleDialog::Btn_DelRowClick);
+  connect(Btn_InsRow, &QPushButton::clicked, this, &ModuleDialog::Btn_InsRowClick);
+  connect(Btn_CopyRow, &QPushButton::clicked, this, &ModuleDialog::Btn_CopyRowClick);
+  connect(Btn_PasteRow, &QPushButton::clicked, this, &ModuleDialog::Btn_PasteRowClick);
+  Set_Lang();
+}
+
+void ModuleDialog::build_grids() {
+  if (grids_built_) return;
+  grids_built_ = true;
+  const modules::ModuleDesc& desc = rules_.desc();
+  if (rules_.table_count() > 1) {
+    PageControl1 = new QTabWidget(this);
+    PageControl1->setObjectName("PageControl1");
+  }
+  for (int t = 0; t < rules_.table_count(); ++t) {
+    const modules::TableDesc& td = desc.tables[static_cast<std::size_t>(t)];
+    QWidget* page = nullptr;
+    if (PageControl1) {
+      page = new QWidget(PageControl1);
+      page->setObjectName(QString::fromStdString(td.page_name));
+      PageControl1->addTab(page, tr_entry(td.page_caption_entry));
+    }
+    auto* grid = new RuleTableView(page ? page : static_cast<QWidget*>(this));
+    grid->setObjectName(QString::fromStdString(td.object_name));
+    if (page) {
+      auto* layout = new QVBoxLayout(page);
+      layout->setContentsMargins(2, 2, 2, 2);
+      layout->addWidget(grid);
+    }
+    grid->set_rule_model(models_[static_cast<std::size_t>(t)]);
+    grid->set_enter_walk([this] { return ctx_.state.Conf_Settings.enable_jump_field_tables; });
+    grid->set_auto_size([this] { return ctx_.state.Conf_Settings.Double_Click_Auto_Size; });
+    grid->set_number_click_selects_row(desc.select_row_on_n_click);
+    grid->setAccessibleName(PageControl1 ? tr_entry(td.page_caption_entry)
+                                         : tr_entry(desc.description_entry).trimmed());
+    grids_.push_back(grid);
+    page_widgets_.push_back(page);
+  }
+  lay_out();
+}
+
+RuleTableView* ModuleDialog::grid(int t) {
+  build_grids();
+  return grids_[static_cast<std::size_t>(t)];
+}
+
+QTabWidget* ModuleDialog::pages() {
+  build_grids();
+  return PageControl1;
+}
+
+void ModuleDialog::Set_Lang() {
+  const modules::ModuleDesc& d = rules_.desc();
+  setWindowTitle(tr_entry(d.caption_entry));
+  set_label_text(title_.L_SW_Desc, tr_entry(d.description_entry));
+  QPushButton* buttons[] = {Btn_OK, Btn_Cancel, Btn_DelRow, Btn_InsRow, Btn_CopyRow, Btn_PasteRow};
+  for (std::size_t i = 0; i < 6; ++i) {
+    set_caption(buttons[i], tr_entry(d.button_caption_entries[i]));
+    set_hint(buttons[i], tr_entry(d.button_hint_entries[i]));
+  }
+  for (int t = 0; t < rules_.table_count(); ++t) {
+    rules_.table(t).apply_language(lang());
+    models_[static_cast<std::size_t>(t)]->refresh();
+    if (!grids_built_) continue;
+    const int page_caption = d.tables[static_cast<std::size_t>(t)].page_caption_entry;
+    if (PageControl1) PageControl1->setTabText(t, tr_entry(page_caption));
+    grids_[static_cast<std::size_t>(t)]->setAccessibleName(
+        PageControl1 ? tr_entry(page_caption) : tr_entry(d.description_entry).trimmed());
+  }
+}
+
+void ModuleDialog::resizeEvent(QResizeEvent* event) {
+  lay_out();
+  CfDialog::resizeEvent(event);
+}
+
+void ModuleDialog::lay_out() {
+  const int w = width(), h = height();
+  constexpr int kButtonW = 100, kGap = 6, kButtonH = 28;
+  QPushButton* row_buttons[] = {Btn_DelRow, Btn_InsRow, Btn_CopyRow, Btn_PasteRow};
+  int x = w - 16 - 4 * kButtonW - 3 * kGap;
+  for (QPushButton* b : row_buttons) {
+    b->setGeometry(x, 20, kButtonW, kButtonH);
+    x += kButtonW + kGap;
+  }
+  const QRect area(16, 60, w - 32, h - 60 - 42);
+  if (PageControl1)
+    PageControl1->setGeometry(area);
+  else if (!grids_.empty())
+    grids_[0]->setGeometry(area);
+  Btn_OK->setGeometry(w - 16 - 2 * kButtonW - kGap, h - 36, kButtonW, kButtonH);
+  Btn_Cancel->setGeometry(w - 16 - kButtonW, h - 36, kButtonW, kButtonH);
+}
+
+int ModuleDialog::active_table() const {
+  if (!PageControl1) return 0;
+  return std::max(0, PageControl1->currentIndex());
+}
+
+int ModuleDialog::exec() {
+  if (!FormShow()) return QDialog::Rejected;
+  return CfDialog::exec();
+}
+
+bool ModuleDialog::FormShow() {
+  if (!ctx_.state.has_project()) {
+    show_error(kMsgProjectNotValid);
+    return false;
+  }
+  build_grids();
+  const common::XmlLoad load = rules_.FormShow(project_dir());
+  for (std::size_t t = 0; t < models_.size(); ++t) {
+    models_[t]->refresh();
+    grids_[t]->apply_columns();
+  }
+  if (!load.ok() && !load.missing()) {
+    // Never open over a file that OK would overwrite with less.
+    ctx_.messenger.error(lang::file_error_text(load, lang()));
+    return false;
+  }
+  if (PageControl1 && rules_.desc().first_page_on_show) PageControl1->setCurrentIndex(0);
+  if (rules_.desc().focus_table_on_show) {
+    RuleTableView* g = grids_[static_cast<std::size_t>(active_table())];
+    g->go_to(1, 1);
+    g->setFocus();
+  }
+  return true;
+}
+
+void ModuleDialog::commit_editors() {
+  for (RuleTableView* g : grids_) g->commit_open_editor();
+}
+
+void ModuleDialog::table_changed(int t) {
+  models_[static_cast<std::size_t>(t)]->refresh();
+  const rules::RuleTable& table = rules_.table(t);
+  grid(t)->go_to(table.current_row(), table.current_col());
+}
+
+void ModuleDialog::Btn_OKClick() {
+  commit_editors();
+  const modules::OkResult result = rules_.Btn_OKClick(project_dir(), ctx_.messenger, lang());
+  if (result == modules::OkResult::Saved) {
+    accept();
+    return;
+  }
+  if (result == modules::OkResult::Invalid && PageControl1)
+    if (const auto failure = rules_.Controllo_dati(); failure && failure->table >= 0)
+      PageControl1->setCurrentIndex(failure->table);
+}
+
+void ModuleDialog::Btn_DelRowClick() {
+  commit_editors();
+  const int t = active_table();
+  rules_.Btn_DelRowClick(t, ctx_.messenger, lang());
+  table_changed(t);
+}
+
+void ModuleDialog::Btn_InsRowClick() {
+  commit_editors();
+  const int t = active_table();
+  rules_.Btn_InsRowClick(t, ctx_.messenger, lang());
+  table_changed(t);
+}
+
+void ModuleDialog::Btn_CopyRowClick() {
+  commit_editors();
+  rules_.Btn_CopyRowClick(active_table(), ctx_.state.row_copy_buffer);
+}
+
+void ModuleDialog::Btn_PasteRowClick() {
+  commit_editors();
+  const int t = active_table();
+  rules_.Btn_PasteRowClick(t, ctx_.state.row_copy_buffer, ctx_.messenger, lang());
+  table_changed(t);
+}
+
+TFReceiveCAN::TFReceiveCAN(AppContext& ctx, QWidget* parent)
+    : ModuleDialog(ctx, modules::can_receive_module(), parent) {}
+TFTransmitCAN::TFTransmitCAN(AppContext& ctx, QWidget* parent)
+    : ModuleDialog(ctx, modules::can_transmit_module(), parent) {}
+TFSNMP_Trap_Access::TFSNMP_Trap_Access(AppContext& ctx, QWidget* parent)
+    : ModuleDialog(ctx, modules::snmp_module(), parent) {}
+TFKNXAccess::TFKNXAccess(AppContext& ctx, QWidget* parent)
+    : ModuleDialog(ctx, modules::knx_module(), parent) {}
+
+}  // namespace ui

@@ -1,0 +1,92 @@
+#pragma once
+// The one dialog of every rule-table module: the title panel, the six
+// buttons, one grid or two grids on the pages of PageControl1, and the
+// show / validate / save cycle of modules::ModuleRules. The named dialogs
+// below are this frame with their module's description.
+#include <QPushButton>
+#include <QTabWidget>
+#include <filesystem>
+#include <vector>
+
+#include "common/CfDialog.h"
+#include "modules/module_frame.h"
+#include "rules/RuleTableModel.h"
+#include "rules/RuleTableView.h"
+
+namespace ui {
+
+class ModuleDialog : public CfDialog {
+  Q_OBJECT
+ public:
+  ModuleDialog(AppContext& ctx, const modules::ModuleDesc& desc, QWidget* parent = nullptr);
+  void Set_Lang() override;
+
+  // Opening: without an active project, or over a module file that exists but
+  // cannot be used, reports it and does not open (Rejected).
+  int exec() override;
+
+  modules::ModuleRules& rules() { return rules_; }
+  int table_count() const { return rules_.table_count(); }
+  // The grids and the page control are built at the first opening (or the
+  // first call of these), so that creating every dialog at start-up stays cheap.
+  RuleTableView* grid(int t);
+  RuleTableModel* grid_model(int t) const { return models_[static_cast<std::size_t>(t)]; }
+  QTabWidget* pages();
+  // The table of the active page.
+  int active_table() const;
+
+  bool FormShow();
+  void Btn_OKClick();
+  void Btn_DelRowClick();
+  void Btn_InsRowClick();
+  void Btn_CopyRowClick();
+  void Btn_PasteRowClick();
+
+ protected:
+  void resizeEvent(QResizeEvent* event) override;
+
+ private:
+  const lang::LangTable& lang() const { return ctx_.state.Lang_Table; }
+  std::filesystem::path project_dir() const { return ctx_.state.Active_Project_Dir; }
+  void table_changed(int t);
+  void commit_editors();
+  void build_grids();
+  void lay_out();
+
+  modules::ModuleRules rules_;
+  std::vector<RuleTableModel*> models_;
+  std::vector<RuleTableView*> grids_;
+  std::vector<QWidget*> page_widgets_;
+  QTabWidget* PageControl1 = nullptr;
+  QPushButton* Btn_OK = nullptr;
+  QPushButton* Btn_Cancel = nullptr;
+  QPushButton* Btn_DelRow = nullptr;
+  QPushButton* Btn_InsRow = nullptr;
+  QPushButton* Btn_CopyRow = nullptr;
+  QPushButton* Btn_PasteRow = nullptr;
+  bool renumbering_ = false;
+  bool grids_built_ = false;
+};
+
+// CAN frames the converter receives.
+class TFReceiveCAN : public ModuleDialog {
+ public:
+  explicit TFReceiveCAN(AppContext& ctx, QWidget* parent = nullptr);
+};
+// CAN frames the converter sends.
+class TFTransmitCAN : public ModuleDialog {
+ public:
+  explicit TFTransmitCAN(AppContext& ctx, QWidget* parent = nullptr);
+};
+// SNMP agent access.
+class TFSNMP_Trap_Access : public ModuleDialog {
+ public:
+  explicit TFSNMP_Trap_Access(AppContext& ctx, QWidget* parent = nullptr);
+};
+// KNX access.
+class TFKNXAccess : public ModuleDialog {
+ public:
+  explicit TFKNXAccess(AppContext& ctx, QWidget* parent = nullptr);
+};
+
+}  // namespace ui
