@@ -44,6 +44,13 @@ class ModuleDialog : public CfDialog {
 
  protected:
   void resizeEvent(QResizeEvent* event) override;
+  // Module behaviours on a grid. A double click on rule cell (row, col) of
+  // table t; true when the module took it (no cell editor opens).
+  virtual bool cell_double_clicked(int /*t*/, int /*row*/, int /*col*/) { return false; }
+  // A text or list cell got a new text through its editor.
+  virtual void cell_edited(int /*t*/, int /*row*/, int /*col*/) {}
+  // Writes a text into a rule cell as the user would, and shows it.
+  void write_cell(int t, int row, int col, const QString& text);
 
  private:
   const lang::LangTable& lang() const { return ctx_.state.Lang_Table; }

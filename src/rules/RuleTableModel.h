@@ -46,6 +46,8 @@ class RuleTableModel : public QAbstractTableModel {
  signals:
   // The user ticked or cleared a check box (core row and column).
   void check_box_toggled(int core_row, int col);
+  // A text cell took a new text through the view (an editor committed).
+  void cell_edited(int core_row, int col);
 
  private:
   bool valid(const QModelIndex& index) const;

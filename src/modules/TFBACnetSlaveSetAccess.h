@@ -1,0 +1,25 @@
+#pragma once
+// BACnet slave access: the module frame with the engineering-unit picker on
+// the "Eng. Unit" cells and the default length of a type picked in the write table.
+#include "modules/ModuleDialog.h"
+#include "modules/TFBACnet_Eng_Unit.h"
+
+namespace ui {
+
+class TFBACnetSlaveSetAccess : public ModuleDialog {
+  Q_OBJECT
+ public:
+  explicit TFBACnetSlaveSetAccess(AppContext& ctx, QWidget* parent = nullptr);
+  void Set_Lang() override;
+
+  TFBACnet_Eng_Unit* eng_unit() const { return picker_; }
+
+ protected:
+  bool cell_double_clicked(int t, int row, int col) override;
+  void cell_edited(int t, int row, int col) override;
+
+ private:
+  TFBACnet_Eng_Unit* picker_ = nullptr;
+};
+
+}  // namespace ui
