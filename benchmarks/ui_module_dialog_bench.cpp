@@ -93,7 +93,7 @@ BENCHMARK(BM_OpenAndValidateModule)->DenseRange(0, 3)->Unit(benchmark::kMillisec
 
 // Creating a module dialog (FormCreate): what each module adds to start-up.
 void BM_CreateModuleDialog(benchmark::State& state) {
-  const modules::ModuleDesc& desc = *modules::find_module(kBenchModules[state.range(0)]);
+  const modules::ModuleDesc& desc = *modules::module_table()[static_cast<std::size_t>(state.range(0))];
   common::RecordingMessenger messenger;
   NoFileDialogs dialogs;
   shell::AppState app_state;
@@ -104,7 +104,7 @@ void BM_CreateModuleDialog(benchmark::State& state) {
   }
   state.SetLabel(desc.dialog_class);
 }
-BENCHMARK(BM_CreateModuleDialog)->DenseRange(0, 3)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_CreateModuleDialog)->DenseRange(0, 8)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

@@ -5,7 +5,12 @@
 namespace ui {
 
 TFBACnetSlaveSetAccess::TFBACnetSlaveSetAccess(AppContext& ctx, QWidget* parent)
-    : ModuleDialog(ctx, modules::bacnet_module(), parent), picker_(new TFBACnet_Eng_Unit(ctx, this)) {}
+    : ModuleDialog(ctx, modules::bacnet_module(), parent) {}
+
+TFBACnet_Eng_Unit* TFBACnetSlaveSetAccess::eng_unit() {
+  if (!picker_) picker_ = new TFBACnet_Eng_Unit(ctx_, this);
+  return picker_;
+}
 
 void TFBACnetSlaveSetAccess::Set_Lang() {
   ModuleDialog::Set_Lang();
@@ -15,7 +20,7 @@ void TFBACnetSlaveSetAccess::Set_Lang() {
 // Rule cells only: the header is not a cell of the grid, so it never gets a unit.
 bool TFBACnetSlaveSetAccess::cell_double_clicked(int t, int row, int col) {
   if (col != modules::kBnEngUnit || !rules().table(t).is_rule_row(row)) return false;
-  if (const auto unit = picker_->pick(QString::fromStdString(rules().table(t).cell(row, col))))
+  if (const auto unit = eng_unit()->pick(QString::fromStdString(rules().table(t).cell(row, col))))
     write_cell(t, row, col, *unit);
   return true;
 }

@@ -12,7 +12,8 @@ class TFBACnetSlaveSetAccess : public ModuleDialog {
   explicit TFBACnetSlaveSetAccess(AppContext& ctx, QWidget* parent = nullptr);
   void Set_Lang() override;
 
-  TFBACnet_Eng_Unit* eng_unit() const { return picker_; }
+  // Built at its first use, so that start-up stays cheap.
+  TFBACnet_Eng_Unit* eng_unit();
 
  protected:
   bool cell_double_clicked(int t, int row, int col) override;

@@ -5,7 +5,12 @@
 namespace ui {
 
 TFMQTT_Set_Topic::TFMQTT_Set_Topic(AppContext& ctx, QWidget* parent)
-    : ModuleDialog(ctx, modules::mqtt_module(), parent), editor_(new TFTopicTemplate(ctx, this)) {}
+    : ModuleDialog(ctx, modules::mqtt_module(), parent) {}
+
+TFTopicTemplate* TFMQTT_Set_Topic::topic_template() {
+  if (!editor_) editor_ = new TFTopicTemplate(ctx_, this);
+  return editor_;
+}
 
 void TFMQTT_Set_Topic::Set_Lang() {
   ModuleDialog::Set_Lang();
@@ -21,10 +26,11 @@ bool TFMQTT_Set_Topic::cell_double_clicked(int t, int row, int col) {
 }
 
 void TFMQTT_Set_Topic::Show_Form_Topic(int t, int row, int col) {
-  editor_->TopicTemplate = col == modules::mqtt_template_column(t);
-  editor_->Working_Mode = modules::kMqttWorkingMode;
-  editor_->Pub_Sub = t;
-  if (const auto text = editor_->edit(QString::fromStdString(rules().table(t).cell(row, col))))
+  TFTopicTemplate* editor = topic_template();
+  editor->TopicTemplate = col == modules::mqtt_template_column(t);
+  editor->Working_Mode = modules::kMqttWorkingMode;
+  editor->Pub_Sub = t;
+  if (const auto text = editor->edit(QString::fromStdString(rules().table(t).cell(row, col))))
     write_cell(t, row, col, *text);
 }
 

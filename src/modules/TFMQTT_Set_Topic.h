@@ -11,7 +11,8 @@ class TFMQTT_Set_Topic : public ModuleDialog {
   explicit TFMQTT_Set_Topic(AppContext& ctx, QWidget* parent = nullptr);
   void Set_Lang() override;
 
-  TFTopicTemplate* topic_template() const { return editor_; }
+  // Built at its first use, so that start-up stays cheap.
+  TFTopicTemplate* topic_template();
   // Opens the editor on a cell and writes its text back after OK.
   void Show_Form_Topic(int t, int row, int col);
 

@@ -273,9 +273,12 @@ class ModuleDialogs2Test : public QObject {
       b->click();
       QCOMPARE(shown, static_cast<QWidget*>(f.h.windows->module_dialog(dialog)));
     }
+    // The picker is built at its first use; once built it follows language changes.
+    ui::TFBACnet_Eng_Unit* picker = static_cast<ui::TFBACnetSlaveSetAccess*>(f.dlg)->eng_unit();
+    QCOMPARE(picker->windowTitle(), QString("Select the BACnet Engineering Unit"));
     f.h.state.Lang_Table.apply_text("STR1600 = Unita\nSTR1901 = Modello\n");
     f.h.main().Change_Language();
-    QCOMPARE(static_cast<ui::TFBACnetSlaveSetAccess*>(f.dlg)->eng_unit()->windowTitle(), QString("Unita"));
+    QCOMPARE(picker->windowTitle(), QString("Unita"));
     auto* mqtt = static_cast<ui::TFMQTT_Set_Topic*>(f.h.windows->module_dialog("TFMQTT_Set_Topic"));
     QCOMPARE(mqtt->topic_template()->windowTitle(), QString("Set Topic"));
   }
