@@ -4,6 +4,7 @@
 // dialog returns to, the row selection by its number cell and the dormant
 // main-window buttons.
 #include <QComboBox>
+#include <QHeaderView>
 #include <QTabWidget>
 #include <QtTest>
 
@@ -139,9 +140,14 @@ class ModuleDialogs2Test : public QObject {
       f.double_click(1, 1, 2);
       QCOMPARE(f.cell(1, 1, 2), QString("999"));
 
-      // Another column opens no picker.
+      // Another column opens no picker, nor does the header of this one.
       f.double_click(0, 1, 7);
       QVERIFY(QApplication::activeModalWidget() == f.dlg);
+      QHeaderView* header = f.dlg->grid(0)->horizontalHeader();
+      const QPoint title(header->sectionViewportPosition(2) + header->sectionSize(2) / 2, header->height() / 2);
+      QTest::mouseDClick(header->viewport(), Qt::LeftButton, {}, title);
+      QVERIFY(QApplication::activeModalWidget() == f.dlg);
+      QCOMPARE(f.model(0)->headerData(2, Qt::Horizontal).toString(), QString("Eng. Unit"));
     });
   }
 
