@@ -37,6 +37,8 @@ ModuleDialog::ModuleDialog(AppContext& ctx, const modules::ModuleDesc& desc, QWi
         models_[static_cast<std::size_t>(t)]->refresh();
         renumbering_ = false;
       });
+    connect(model, &RuleTableModel::cell_edited, this,
+            [this, t](int row, int col) { cell_edited(t, row, col); });
     models_.push_back(model);
   }
   Btn_DelRow = make_button(this, "Btn_DelRow");
@@ -80,10 +82,8 @@ void ModuleDialog::build_grids() {
     grid->set_rule_model(models_[static_cast<std::size_t>(t)]);
     grid->set_enter_walk([this] { return ctx_.state.Conf_Settings.enable_jump_field_tables; });
     grid->set_auto_size([this] { return ctx_.state.Conf_Settings.Double_Click_Auto_Size; });
-    grid->set_number_click_selects_row(desc.select_row_on_n_click);
+    grid->set_number_click_selects_row(td.select_row_on_n_click);
     grid->set_cell_double_click([this, t](int row, int col) { return cell_double_clicked(t, row, col); });
-    connect(models_[static_cast<std::size_t>(t)], &RuleTableModel::cell_edited, this,
-            [this, t](int row, int col) { cell_edited(t, row, col); });
     grid->setAccessibleName(PageControl1 ? tr_entry(td.page_caption_entry)
                                          : tr_entry(desc.description_entry).trimmed());
     grids_.push_back(grid);

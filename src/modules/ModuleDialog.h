@@ -44,10 +44,11 @@ class ModuleDialog : public CfDialog {
 
  protected:
   void resizeEvent(QResizeEvent* event) override;
-  // Module behaviours on a grid. A double click on rule cell (row, col) of
-  // table t; true when the module took it (no cell editor opens).
+  // Hooks for a module's own behaviour. The user double-clicked rule cell
+  // (row, col) of table t; true when the module took the click (no cell
+  // editor opens then).
   virtual bool cell_double_clicked(int /*t*/, int /*row*/, int /*col*/) { return false; }
-  // A text or list cell got a new text through its editor.
+  // The user typed or picked a new text into a cell.
   virtual void cell_edited(int /*t*/, int /*row*/, int /*col*/) {}
   // Writes a text into a rule cell as the user would, and shows it.
   void write_cell(int t, int row, int col, const QString& text);

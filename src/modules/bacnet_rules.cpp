@@ -111,6 +111,7 @@ TableDesc make_table(bool read) {
   t.object_name = read ? "ACG_BACnet_in_Read" : "ACG_BACnet_in_Write";
   t.page_name = read ? "TS_BACnet_in_Read" : "TS_BACnet_in_Write";
   t.page_caption_entry = read ? 1508 : 1509;
+  t.select_row_on_n_click = true;
   t.spec.rule_rows = kBacnetRowsWide;
   t.spec.enable_column = false;
   t.spec.key_column = kBnDataType;
@@ -146,7 +147,6 @@ ModuleDesc make_bacnet() {
   d.client_width = 764;
   d.client_height = 337;
   d.first_page_on_show = true;
-  d.select_row_on_n_click = true;
   d.tables.push_back(make_table(true));
   d.tables.push_back(make_table(false));
 

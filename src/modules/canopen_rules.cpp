@@ -39,7 +39,6 @@ ModuleDesc frame(const char* cli, const char* cls, const char* file, const char*
   for (int i = 0; i < 6; ++i) d.button_hint_entries[static_cast<std::size_t>(i)] = first_entry + 8 + i;
   d.client_height = 337;
   d.first_page_on_show = true;
-  d.select_row_on_n_click = true;
   d.prepare = prepare_area;
   return d;
 }
@@ -51,6 +50,9 @@ TableDesc table(const char* section, const char* object, const char* page, int p
   t.object_name = object;
   t.page_name = page;
   t.page_caption_entry = page_entry;
+  // A click on an "N" cell selects the row; the SDO server's write table
+  // behaves as its read table here too.
+  t.select_row_on_n_click = true;
   t.spec.rule_rows = rows;
   t.spec.key_column = key;
   return t;

@@ -79,11 +79,11 @@ ModuleDesc make_knx() {
   d.delete_prompt_entry = 1760;
   d.client_width = 1141;
   d.client_height = 337;
-  d.select_row_on_n_click = true;
 
   TableDesc t;
   t.section = "KNX_in_Write";
   t.object_name = "ACG_KNX_in_Write";
+  t.select_row_on_n_click = true;
   t.spec.rule_rows = 1024;
   t.spec.enable_column = true;
   t.spec.key_column = kKnxSource;

@@ -37,6 +37,7 @@ struct TableDesc {
   std::string object_name;   // the grid's name, e.g. "ACG_SNMP_Read"
   std::string page_name;     // the page's name, e.g. "TS_SNMP_Read" (two-table modules)
   int page_caption_entry = -1;
+  bool select_row_on_n_click = false;  // a click on an "N" cell selects the row
   rules::TableSpec spec;     // rows, columns (kind, attribute, default, hidden), key, Enable
 };
 
@@ -68,7 +69,6 @@ struct ModuleDesc {
   // Frame behaviours that some modules have.
   bool focus_table_on_show = false;   // the table takes the input focus after opening
   bool first_page_on_show = false;    // the dialog returns to the first page at every opening
-  bool select_row_on_n_click = false; // a click on an "N" cell selects the row
   bool renumber_on_check = false;     // a click on a column-1 check box runs `renumber`
 
   // Hooks; each may be empty.

@@ -175,3 +175,19 @@ TEST(ModuleFrame, InsertRowEnablesAndAsksBeforePushingOutALastRow) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(ModuleFrame, CellTextsSurviveSaveAndLoadExactly) {
+  TempDir dir;
+  ModuleRules m(modules::can_receive_module());
+  m.reset_and_prepare({});
+  const std::string awkward = " tab\there cr\rlf\n<&>\"' \xC3\xA9 ";
+  fill(m, 0, 1, edited(kRx, {{14, awkward}}));
+  ASSERT_TRUE(m.save(dir.path()).ok);
+  ModuleRules again(modules::can_receive_module());
+  ASSERT_TRUE(again.FormShow(dir.path()).ok());
+  EXPECT_EQ(again.table(0).cell(1, 14), awkward);
+}
+
+}  // namespace

@@ -194,6 +194,30 @@ class ModuleDialogsTest : public QObject {
     QCOMPARE(t.dlg->size(), QSize(1100, 337));
   }
 
+  void knxClickOnTheNumberCellSelectsTheRow() {
+    Fixture f("TFKNXAccess");
+    f.run([&] {
+      auto* v = f.dlg->grid(0);
+      auto* m = f.model(0);
+      v->scrollTo(m->cell_index(3, 0));
+      QTest::mouseClick(v->viewport(), Qt::LeftButton, {}, v->visualRect(m->cell_index(3, 0)).center());
+      const QModelIndexList rows = v->selectionModel()->selectedRows();
+      QCOMPARE(rows.size(), 1);
+      QCOMPARE(rows[0].row(), 2);
+      QVERIFY(v->selectionModel()->isSelected(m->cell_index(3, 16)));
+      click(f.dlg, "Btn_Cancel");
+    });
+    // The CAN tables have no such selection.
+    Fixture c("TFReceiveCAN");
+    c.run([&] {
+      auto* v = c.dlg->grid(0);
+      auto* m = c.model(0);
+      QTest::mouseClick(v->viewport(), Qt::LeftButton, {}, v->visualRect(m->cell_index(2, 0)).center());
+      QVERIFY(v->selectionModel()->selectedRows().isEmpty());
+      click(c.dlg, "Btn_Cancel");
+    });
+  }
+
   void mainWindowButtonsOpenTheModulesOnlyWithAProject() {
     Fixture f("TFKNXAccess", false);
     auto* b = child<QPushButton>(&f.h.main(), "Btn_KNX_Access");
