@@ -44,8 +44,11 @@ std::vector<std::string> rule(const std::string& module, int t, int r) {
           "Write", "Normal", "None", "N", "N", "N", "Y", "Y", "100", std::to_string(r), "No", "1", "m"};
 }
 
+// The modules measured here, by command-line name.
+const char* const kBenchModules[] = {"can-receive", "can-transmit", "snmp", "knx"};
+
 void BM_OpenAndValidateModule(benchmark::State& state) {
-  const modules::ModuleDesc& desc = *modules::module_table()[static_cast<std::size_t>(state.range(0))];
+  const modules::ModuleDesc& desc = *modules::find_module(kBenchModules[state.range(0)]);
   const auto dir = std::filesystem::temp_directory_path() / ("cf40710-module-bench-" + desc.cli_name);
   std::filesystem::create_directories(dir);
   {
@@ -101,7 +104,7 @@ void BM_CreateModuleDialog(benchmark::State& state) {
   }
   state.SetLabel(desc.dialog_class);
 }
-BENCHMARK(BM_CreateModuleDialog)->DenseRange(0, 3)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_CreateModuleDialog)->DenseRange(0, 8)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

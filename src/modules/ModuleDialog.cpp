@@ -83,9 +83,7 @@ void ModuleDialog::build_grids() {
     grid->set_enter_walk([this] { return ctx_.state.Conf_Settings.enable_jump_field_tables; });
     grid->set_auto_size([this] { return ctx_.state.Conf_Settings.Double_Click_Auto_Size; });
     grid->set_number_click_selects_row(td.select_row_on_n_click);
-    connect(grid, &QAbstractItemView::doubleClicked, this, [this, t](const QModelIndex& index) {
-      if (index.isValid()) cell_double_clicked(t, RuleTableModel::core_row(index), index.column());
-    });
+    grid->set_cell_double_click([this, t](int row, int col) { return cell_double_clicked(t, row, col); });
     grid->setAccessibleName(PageControl1 ? tr_entry(td.page_caption_entry)
                                          : tr_entry(desc.description_entry).trimmed());
     grids_.push_back(grid);
@@ -180,6 +178,11 @@ bool ModuleDialog::FormShow() {
     g->setFocus();
   }
   return true;
+}
+
+void ModuleDialog::write_cell(int t, int row, int col, const QString& text) {
+  RuleTableModel* m = models_[static_cast<std::size_t>(t)];
+  m->setData(m->cell_index(row, col), text, Qt::EditRole);
 }
 
 void ModuleDialog::commit_editors() {

@@ -44,12 +44,14 @@ class ModuleDialog : public CfDialog {
 
  protected:
   void resizeEvent(QResizeEvent* event) override;
-  // Hooks for a module's own behaviour: the user typed or picked a cell's
-  // text; the user double-clicked a rule cell (after the frame's handling).
-  virtual void cell_edited(int table, int row, int col) { (void)table, (void)row, (void)col; }
-  virtual void cell_double_clicked(int table, int row, int col) {
-    (void)table, (void)row, (void)col;
-  }
+  // Hooks for a module's own behaviour. The user double-clicked rule cell
+  // (row, col) of table t; true when the module took the click (no cell
+  // editor opens then).
+  virtual bool cell_double_clicked(int /*t*/, int /*row*/, int /*col*/) { return false; }
+  // The user typed or picked a new text into a cell.
+  virtual void cell_edited(int /*t*/, int /*row*/, int /*col*/) {}
+  // Writes a text into a rule cell as the user would, and shows it.
+  void write_cell(int t, int row, int col, const QString& text);
 
  private:
   const lang::LangTable& lang() const { return ctx_.state.Lang_Table; }

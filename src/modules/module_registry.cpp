@@ -1,7 +1,10 @@
 #include "modules/module_registry.h"
 
+#include "modules/bacnet_rules.h"
 #include "modules/can_rules.h"
+#include "modules/canopen_rules.h"
 #include "modules/knx_rules.h"
+#include "modules/mqtt_rules.h"
 #include "modules/snmp_rules.h"
 
 namespace modules {
@@ -12,7 +15,12 @@ const std::vector<const ModuleDesc*>& module_table() {
       &can_receive_module(),
       &can_transmit_module(),
       &snmp_module(),
+      &bacnet_module(),
       &knx_module(),
+      &mqtt_module(),
+      &pdo_module(),
+      &sdo_client_module(),
+      &sdo_server_module(),
   };
   return table;
 }

@@ -113,7 +113,9 @@ bool RuleTableModel::setData(const QModelIndex& index, const QVariant& value, in
     emit check_box_toggled(row, col);
     return true;
   } else if (role == Qt::EditRole && !table_->is_check_box(col)) {
-    table_->set_cell(row, col, ss(value.toString()));
+    const std::string text = ss(value.toString());
+    if (table_->cell(row, col) == text) return true;
+    table_->set_cell(row, col, text);
   } else {
     return false;
   }

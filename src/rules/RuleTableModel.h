@@ -46,7 +46,7 @@ class RuleTableModel : public QAbstractTableModel {
  signals:
   // The user ticked or cleared a check box (core row and column).
   void check_box_toggled(int core_row, int col);
-  // The user set a text cell (editor or list pick).
+  // The user set a text cell to a new text (editor or list pick).
   void cell_edited(int core_row, int col);
 
  private:

@@ -10,6 +10,7 @@
 #include <QItemSelectionModel>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QStyleOptionHeaderV2>
 #include <QStyle>
@@ -204,6 +205,16 @@ RuleTableView::RuleTableView(QWidget* parent) : QTableView(parent) {
       selectionModel()->select(index,
                                QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
   });
+}
+
+void RuleTableView::mouseDoubleClickEvent(QMouseEvent* event) {
+  const QModelIndex index = indexAt(event->position().toPoint());
+  if (cell_double_click_ && model_ && index.isValid() && event->button() == Qt::LeftButton &&
+      cell_double_click_(RuleTableModel::core_row(index), index.column())) {
+    event->accept();
+    return;
+  }
+  QTableView::mouseDoubleClickEvent(event);
 }
 
 void RuleTableView::set_rule_model(RuleTableModel* model) {

@@ -65,6 +65,12 @@ class RuleTableView : public QTableView {
   // A click on a row's number cell selects that whole row.
   void set_number_click_selects_row(bool on) { number_click_selects_row_ = on; }
 
+  // A double click on a rule cell goes first to `handler` (core row, column);
+  // when it returns true the click is taken and no cell editor opens.
+  void set_cell_double_click(std::function<bool(int, int)> handler) {
+    cell_double_click_ = std::move(handler);
+  }
+
   // Widths and hidden columns as the core table holds them.
   void apply_columns();
   // Puts the cursor on a core cell (row >= 1) and scrolls it into view.
@@ -96,6 +102,7 @@ class RuleTableView : public QTableView {
 
  protected:
   void keyPressEvent(QKeyEvent* event) override;
+  void mouseDoubleClickEvent(QMouseEvent* event) override;
   void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
 
  private:
@@ -108,6 +115,7 @@ class RuleTableView : public QTableView {
   RuleCellDelegate* delegate_ = nullptr;
   std::function<bool()> walk_on_;
   std::function<bool()> auto_size_on_;
+  std::function<bool(int, int)> cell_double_click_;
   bool number_click_selects_row_ = false;
   bool applying_widths_ = false;
 };

@@ -5,7 +5,10 @@
 #include "options/TFSoftOptions.h"
 #include "params/TFParGen.h"
 #include "project/TFOpenConf.h"
+#include "modules/CanopenDialogs.h"
 #include "modules/ModuleDialog.h"
+#include "modules/TFBACnetSlaveSetAccess.h"
+#include "modules/TFMQTT_Set_Topic.h"
 #include "rules/TFEtherNEtIP_EDS.h"
 #include "rules/TFEtherNetIP_Master_Access.h"
 #include "update/TFBoot.h"
@@ -27,7 +30,12 @@ AppWindows::AppWindows(AppContext& ctx, const std::filesystem::path& dir_program
   modules.push_back({"Btn_CAN_Rec_Frame", std::make_unique<TFReceiveCAN>(ctx, main.get())});
   modules.push_back({"Btn_CAN_Send_Frame", std::make_unique<TFTransmitCAN>(ctx, main.get())});
   modules.push_back({"Btn_SNMP_Trap", std::make_unique<TFSNMP_Trap_Access>(ctx, main.get())});
+  modules.push_back({"Btn_BACnet_SetAccess", std::make_unique<TFBACnetSlaveSetAccess>(ctx, main.get())});
   modules.push_back({"Btn_KNX_Access", std::make_unique<TFKNXAccess>(ctx, main.get())});
+  modules.push_back({"Btn_MQTT_Set_Topic", std::make_unique<TFMQTT_Set_Topic>(ctx, main.get())});
+  modules.push_back({"Btn_PDO_CANopen", std::make_unique<TFSet_PDO_Access>(ctx, main.get())});
+  modules.push_back({"Btn_SDO_Client_CANopen", std::make_unique<TFSet_SDO_Client_Access>(ctx, main.get())});
+  modules.push_back({"Btn_SDO_Server_CANopen", std::make_unique<TFSet_SDO_Server_Access>(ctx, main.get())});
   main->set_windows(this);
 }
 

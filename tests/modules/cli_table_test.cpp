@@ -54,6 +54,28 @@ std::vector<Cells> rules_for(const std::string& module, int table) {
   if (module == "snmp")
     return {{"Y", "Public", "Int", "5", "3", "8", "wa", "None", awkward},
             {"N", "P", "", "", "", "", "", "", ""}};
+  if (module == "bacnet" && table == 0)
+    return {{"Analog Input", "62", "0", "", "2", "N", awkward},
+            {"Binary Value", "95", "10", "3", "", "Y", ""},
+            {"Integer Value", "0x10", "1549", "", "", "N", " m "}};
+  if (module == "bacnet")
+    return {{"Analog Out", "62", "0", "", "4", "N", awkward}, {"Binary Out", "1", "5", "7", "1", "N", ""}};
+  if (module == "mqtt" && table == 0)
+    return {{"plant/a", "Y", "1", "Int", "2", "0", "not ip", "$x", "$VALUE$", "N", awkward},
+            {"t/b", "N", "0", "String", "10", "1569", "", "", "$TIME$ $VALUE$", "Y", ""}};
+  if (module == "mqtt")
+    return {{"s/a", "Y", "2", "Float", "8", "100", "", "99999", "TCP", "$", "$DESC$", awkward}};
+  if (module == "pdo" && table == 0)
+    return {{"0x181", "2", "10", "11", "abc", "", "", "", "", "", "65535", awkward}};
+  if (module == "pdo")
+    return {{"385", "1", "1439", "", "", "", "", "", "", "", "0", "Y", awkward},
+            {"0x7FF", "8", "0", "1", "2", "3", "4", "5", "6", "7", "100000000", "N", ""}};
+  if (module == "sdo-client" && table == 0)
+    return {{"0x7F", "0x6000", "0xFF", "2", "1", "0", "1", "abc", "", awkward}};
+  if (module == "sdo-client")
+    return {{"1", "4096", "0", "4", "0", "Y", "1", "2", "3", "4", awkward}};
+  if (module == "sdo-server")
+    return {{"0x2000", "1", "1", "1439", "", "", "", awkward}, {"24575", "255", "4", "0", "1", "2", "3", ""}};
   return {{"Y", "1.1.20", "1/2/3", "Write", "Normal", "None", "N", "N", "N", "Y", "N", "", "0", "No", "2", awkward},
           {"y", "0.0.0", "x", "", "Low", "", "", "", "N", "", "N", "", "", "", "", ""},
           {"Y", "1.1.21", "1/2047", "Read", "System", "Swap16", "Y", "N", "N", "N", "Y", "100", "1559", "0", "8", ""}};
@@ -120,9 +142,9 @@ TEST(CliTable, RefusalsAndTheirExitStatus) {
       "Enable,COBID,CAN_Type,Dim,TimeOut,Byte1,Byte2,Byte3,Byte4,Byte5,Byte6,Byte7,Byte8,Mnemonic\r\n";
   const std::string import = "table import " + q(dir.path()) + " can-receive " + q(csv);
 
-  CliRun r = cli("table export " + q(dir.path()) + " bacnet", dir);
+  CliRun r = cli("table export " + q(dir.path()) + " profinet", dir);
   EXPECT_EQ(r.status, 2);
-  EXPECT_EQ(r.err.rfind("unknown module bacnet", 0), 0u) << r.err;
+  EXPECT_EQ(r.err.rfind("unknown module profinet", 0), 0u) << r.err;
 
   r = cli("table export " + q(dir.path()) + " snmp", dir);
   EXPECT_EQ(r.status, 2);
@@ -171,6 +193,36 @@ TEST(CliTable, RefusalsAndTheirExitStatus) {
   r = cli("table export " + q(dir.path()) + " can-receive", dir);
   EXPECT_EQ(r.status, 3);
   EXPECT_EQ(r.out, "");
+}
+
+TEST(CliTable, BacnetImportUsesTheProjectsTableSizeMode) {
+  TempDir dir;
+  const auto csv = dir / "in.csv";
+  std::string text = "Data_Type,Eng_Unit,Position,Bit,Length,Swap,Mnemonic\r\n";
+  for (int i = 0; i < 1001; ++i) text += "Analog Input,62,0,,1,N,\r\n";
+  write_bytes(csv, text);
+  const std::string import = "table import " + q(dir.path()) + " bacnet --table BACnet_in_Read " + q(csv);
+
+  write_bytes(dir / "ParGen.xml", "<P><BACnet_Desc_Chars_Limit>1</BACnet_Desc_Chars_Limit></P>");
+  CliRun r = cli(import, dir);
+  EXPECT_EQ(r.status, 2);
+  EXPECT_FALSE(std::filesystem::exists(dir / "BACnet_Slave_SetAccess.xml"));
+
+  write_bytes(dir / "ParGen.xml", "<P><BACnet_Desc_Chars_Limit>0</BACnet_Desc_Chars_Limit></P>");
+  r = cli(import, dir);
+  EXPECT_EQ(r.status, 0) << r.out << r.err;
+  std::string out;
+  EXPECT_EQ(run_capture(kCli + " check " + q(dir.path()), out), 0) << out;
+
+  // Narrow mode: the read table holds 1000 rows, so one write rule more is
+  // one rule too many, shown alone; nothing is written.
+  write_bytes(dir / "ParGen.xml", "<P><BACnet_Desc_Chars_Limit>1</BACnet_Desc_Chars_Limit></P>");
+  const std::string before = read_bytes(dir / "BACnet_Slave_SetAccess.xml");
+  write_bytes(csv, "Data_Type,Eng_Unit,Position,Bit,Length,Swap,Mnemonic\r\nAnalog Out,1,0,,4,N,\r\n");
+  r = cli("table import " + q(dir.path()) + " bacnet --table BACnet_in_Write " + q(csv), dir);
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.out, "Error!! Too many Requests. Max requests 1000\n");
+  EXPECT_EQ(read_bytes(dir / "BACnet_Slave_SetAccess.xml"), before);
 }
 
 TEST(CliCheck, ModuleFilesFollowTheTwoProjectFilesInModuleOrder) {

@@ -31,14 +31,18 @@ TEST(ModuleFrame, RegistryInModuleTableOrder) {
     names.push_back(d->cli_name);
     files.push_back(d->file);
   }
-  EXPECT_EQ(names, (std::vector<std::string>{"can-receive", "can-transmit", "snmp", "knx"}));
+  EXPECT_EQ(names, (std::vector<std::string>{"can-receive", "can-transmit", "snmp", "bacnet", "knx",
+                                             "mqtt", "pdo", "sdo-client", "sdo-server"}));
   EXPECT_EQ(files, (std::vector<std::string>{"CAN_Rec_Frames.xml", "CAN_Send_Frames.xml",
-                                             "SNMP_Trap.xml", "KNX_SetAccess.xml"}));
+                                             "SNMP_Trap.xml", "BACnet_Slave_SetAccess.xml",
+                                             "KNX_SetAccess.xml", "MQTT_Set_Topic.xml", "PDO_CANopen.xml",
+                                             "SDO_Client_CANopen.xml", "SDO_Server_CANopen.xml"}));
   EXPECT_EQ(modules::find_module("snmp")->table_index("SNMP_Trap_Write"), 1);
   EXPECT_EQ(modules::find_module("can-receive")->table_index("Receive_Frames"), 0);
   EXPECT_EQ(modules::find_module("knx")->table_index("KNX_in_Write"), 0);
   EXPECT_EQ(modules::find_module("knx")->table_index("BACnet_to_KNX"), -1);
-  EXPECT_EQ(modules::find_module("bacnet"), nullptr);
+  EXPECT_EQ(modules::find_module("bacnet")->table_index("BACnet_in_Write"), 1);
+  EXPECT_EQ(modules::find_module("profinet"), nullptr);
 }
 
 TEST(ModuleFrame, EmptyTablesSaveTheRootSectionsAndComment) {
