@@ -291,7 +291,9 @@ static constexpr BuiltinText kTexts[] = {
      "Allow it either by adding your user's group to the system's ping group range "
      "(net.ipv4.ping_group_range) or by giving the program the raw-socket capability "
      "(cap_net_raw)."},
-    // ---- 1140-1141: description-file writers, wording is ours
+    // ---- 1130: wording is ours (rule-table modules)
+    {1130, "The file holds more rules than the table can show, and saving drops them. Save anyway? Rules beyond the table: "},
+    // ---- 1140-1143: description-file writers, wording is ours
     {1140, "Error! The MIB was not written: the description of this rule is not a valid object name (a lowercase letter, then letters and digits): "},
     {1141, "Error! The MIB was not written: the description of this rule names an object that the MIB already holds: "},
     {1142, "Error! The GSD file was not written: the data lengths need more than 255 modules: "},

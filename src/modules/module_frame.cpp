@@ -1,5 +1,7 @@
 #include "modules/module_frame.h"
 
+#include <algorithm>
+
 #include <utility>
 
 #include "common/int_conv.h"
@@ -11,6 +13,7 @@ namespace modules {
 namespace {
 // Shared question before OK drops rows below the first empty key.
 constexpr int kMsgRowsNotSaved = 1106;
+constexpr int kMsgRulesBeyondTable = 1130;
 }  // namespace
 
 bool enable_reads_yes(std::string_view cell, EnableMatch match) {
@@ -50,6 +53,7 @@ ModuleRules::ModuleRules(const ModuleDesc& desc) : desc_(&desc) {
 void ModuleRules::reset_and_prepare(const std::filesystem::path& project_dir) {
   for (rules::RuleTable& t : tables_) t.reset();
   area_size = 0;
+  rules_beyond_tables = 0;
   if (desc_->prepare) desc_->prepare(*this, project_dir);
 }
 
@@ -60,6 +64,10 @@ void ModuleRules::load_document(const pugi::xml_document& doc) {
     const pugi::xml_node parent = section.empty() ? root : common::child_element(root, section);
     if (!parent) continue;
     const int filled = table(t).load_row_elements(parent);
+    int elements = 0;
+    for (pugi::xml_node n = parent.first_child(); n; n = n.next_sibling())
+      if (n.type() == pugi::node_element) ++elements;
+    rules_beyond_tables += std::max(0, elements - table(t).rule_count());
     if (!desc_->row_loaded) continue;
     int row = 0;
     for (pugi::xml_node n = parent.first_child(); n && row < filled; n = n.next_sibling()) {
@@ -148,6 +156,10 @@ OkResult ModuleRules::Btn_OKClick(const std::filesystem::path& project_dir,
     messenger.error(failure_text(*failure, lang));
     return OkResult::Invalid;
   }
+  if (rules_beyond_tables > 0 &&
+      messenger.ask_yes_no(lang.text(kMsgRulesBeyondTable) + std::to_string(rules_beyond_tables)) !=
+          common::Messenger::Answer::Yes)
+    return OkResult::Declined;
   if (unsaved_rows_hold_data() &&
       messenger.ask_yes_no(lang.text(kMsgRowsNotSaved)) != common::Messenger::Answer::Yes)
     return OkResult::Declined;

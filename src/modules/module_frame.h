@@ -115,6 +115,10 @@ class ModuleRules {
 
   // Module constants the hooks set at every opening (area sizes and the like).
   int area_size = 0;
+  // Row elements of the last loaded file that lay beyond a table's rows (a
+  // file written in BACnet's wide mode opened in its narrow mode): OK asks
+  // before a save drops them.
+  int rules_beyond_tables = 0;
 
   // FormShow: reset every table, run the module preparations, read the file
   // when it exists, renumber, clear the row-copied flags. Ok and Missing let

@@ -201,3 +201,37 @@ TEST(Bacnet, DefaultLengthOfAPickedType) {
 }
 
 }  // namespace
+
+namespace {
+
+// A file saved in the wide mode and opened in the narrow one holds rules the
+// table cannot show: OK asks before a save drops them.
+TEST(Bacnet, RulesBeyondTheNarrowTableAreNotDroppedWithoutAsking) {
+  TempDir dir;
+  ModuleRules m(modules::bacnet_module());
+  m.reset_and_prepare(dir.path());
+  fill_rules(m, 0, 1200);
+  ASSERT_TRUE(m.save(dir.path()).ok);
+  const std::string wide = read_bytes(m.file_in(dir.path()));
+
+  write_bytes(dir / "ParGen.xml", "<P><BACnet_Desc_Chars_Limit>1</BACnet_Desc_Chars_Limit></P>");
+  ASSERT_TRUE(m.FormShow(dir.path()).ok());
+  EXPECT_EQ(m.saved_rows(0), 1000);
+  EXPECT_EQ(m.rules_beyond_tables, 200);
+
+  common::RecordingMessenger said;
+  said.answers = {common::Messenger::Answer::No};
+  EXPECT_EQ(m.Btn_OKClick(dir.path(), said, lang_en()), modules::OkResult::Declined);
+  ASSERT_EQ(said.log.size(), 1u);
+  EXPECT_EQ(said.log[0].kind, common::RecordingMessenger::Entry::Kind::YesNo);
+  EXPECT_EQ(said.log[0].text, lang_en().text(1130) + "200");
+  EXPECT_EQ(read_bytes(m.file_in(dir.path())), wide);
+
+  said.answers = {common::Messenger::Answer::Yes};
+  EXPECT_EQ(m.Btn_OKClick(dir.path(), said, lang_en()), modules::OkResult::Saved);
+  ASSERT_TRUE(m.FormShow(dir.path()).ok());
+  EXPECT_EQ(m.rules_beyond_tables, 0);
+  EXPECT_EQ(m.saved_rows(0), 1000);
+}
+
+}  // namespace
