@@ -2,6 +2,7 @@
 
 #include <QAbstractButton>
 #include <QFont>
+#include <QFontDatabase>
 #include <QPalette>
 #include <QApplication>
 #include <QGuiApplication>
@@ -17,15 +18,30 @@
 
 namespace ui {
 
+namespace {
+
+// Verdana 8 pt, or the system's own family at 8 pt where Verdana is missing.
+// Decided once: a missing family would otherwise be looked up again, with a
+// search for a substitute, for every window and every size and weight of it.
+const QFont& window_font() {
+  static const QFont font = [] {
+    QFont f = QFontDatabase::hasFamily(QStringLiteral("Verdana")) ? QFont(QStringLiteral("Verdana"))
+                                                                   : QApplication::font();
+    f.setPointSize(8);
+    return f;
+  }();
+  return font;
+}
+
+}  // namespace
+
 void apply_window_style(QWidget* w) {
   QPalette p = w->palette();
   p.setColor(QPalette::Window, kBackground);
   p.setColor(QPalette::WindowText, kGreyText);
   w->setPalette(p);
   w->setAutoFillBackground(true);
-  QFont f("Verdana");
-  f.setPointSize(8);
-  w->setFont(f);
+  w->setFont(window_font());
 }
 
 void install_application_style(QApplication& app) {
@@ -44,10 +60,12 @@ void install_application_style(QApplication& app) {
 }
 
 const QIcon& standard_icon(QStyle::StandardPixmap which) {
-  // Decoding the style's pictures is the dearest part of creating a window.
+  // The style's picture at its own size. The style's full icon would decode
+  // every size it has (up to 128 pixels) for each picture, the dearest part
+  // of showing the main window.
   static std::map<QStyle::StandardPixmap, QIcon> cache;
   auto it = cache.find(which);
-  if (it == cache.end()) it = cache.emplace(which, QApplication::style()->standardIcon(which)).first;
+  if (it == cache.end()) it = cache.emplace(which, QIcon(QApplication::style()->standardPixmap(which))).first;
   return it->second;
 }
 
