@@ -58,7 +58,6 @@ TFParGen::TFParGen(AppContext& ctx, QWidget* parent) : CfDialog(ctx, "TFParGen",
 }
 
 void TFParGen::build_ui() {
-
   CPG = new QScrollArea(this);
   CPG->setObjectName("CPG");
   CPG->setWidgetResizable(false);
