@@ -1,6 +1,8 @@
 // Start-up cost: creating the main window and every other window, offscreen,
 // next to creating one bare QMainWindow the same way. The ratio of the two
-// must not grow as dialogs are added.
+// must not grow as dialogs are added: dialogs exist from the start but build
+// their widgets at their first showing. BM_AllWindows reports the number of
+// windows created as the counter "windows".
 //
 // BM_ProcessStartToShownWindow measures what a user waits for: from starting
 // a process to its first shown window, for a process that creates every
@@ -68,6 +70,7 @@ void BM_AllWindows(benchmark::State& state) {
     ui::AppContext ctx{app_state, messenger, dialogs, [](const std::string&) {}};
     ui::AppWindows windows(ctx, program_dir());
     benchmark::DoNotOptimize(&windows);
+    state.counters["windows"] = static_cast<double>(QApplication::topLevelWidgets().size());
   }
 }
 BENCHMARK(BM_AllWindows)->Unit(benchmark::kMicrosecond);

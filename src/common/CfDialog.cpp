@@ -2,13 +2,28 @@
 
 namespace ui {
 
-CfDialog::CfDialog(AppContext& ctx, const char* class_name, QWidget* parent) : QDialog(parent), ctx_(ctx) {
+CfDialog::CfDialog(AppContext& ctx, const char* class_name, QWidget* parent, Build build)
+    : QDialog(parent), ctx_(ctx), built_(build == Build::Now) {
   setObjectName(QString::fromLatin1(class_name));
   setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
   setModal(true);
   install_double_click_guard();
   apply_window_style(this);
+  if (built_) title_ = make_title_panel(this);
+}
+
+void CfDialog::ensure_built() {
+  if (built_) return;
+  built_ = true;
   title_ = make_title_panel(this);
+  build_ui();
+  Set_Lang();
+}
+
+void CfDialog::setVisible(bool visible) {
+  // exec(), open() and show() all pass through here.
+  if (visible) ensure_built();
+  QDialog::setVisible(visible);
 }
 
 std::pair<QPushButton*, QPushButton*> CfDialog::make_ok_cancel(QWidget* parent) {

@@ -2,7 +2,10 @@
 
 #include <QAbstractButton>
 #include <QFont>
+#include <QFontDatabase>
 #include <QPalette>
+#include <QProxyStyle>
+#include <QStyleOption>
 #include <QApplication>
 #include <QGuiApplication>
 #include <QMouseEvent>
@@ -17,37 +20,78 @@
 
 namespace ui {
 
+namespace {
+
+// Verdana 8 pt, or the system's own family at 8 pt where Verdana is missing.
+// Decided once: a missing family would otherwise be looked up again, with a
+// search for a substitute, for every window and every size and weight of it.
+const QFont& window_font() {
+  static const QFont font = [] {
+    QFont f = QFontDatabase::hasFamily(QStringLiteral("Verdana")) ? QFont(QStringLiteral("Verdana"))
+                                                                   : QApplication::font();
+    f.setPointSize(8);
+    return f;
+  }();
+  return font;
+}
+
+}  // namespace
+
 void apply_window_style(QWidget* w) {
   QPalette p = w->palette();
   p.setColor(QPalette::Window, kBackground);
   p.setColor(QPalette::WindowText, kGreyText);
   w->setPalette(p);
   w->setAutoFillBackground(true);
-  QFont f("Verdana");
-  f.setPointSize(8);
-  w->setFont(f);
+  w->setFont(window_font());
 }
 
+namespace {
+
+// The platform's style with buttons that turn orange while pressed. A style
+// sheet would do the same, but it makes every widget of the program go
+// through the style-sheet machinery when it is polished and painted.
+class PressedButtonStyle final : public QProxyStyle {
+ public:
+  using QProxyStyle::QProxyStyle;
+
+  void drawPrimitive(PrimitiveElement pe, const QStyleOption* opt, QPainter* p,
+                     const QWidget* w) const override {
+    const bool button_panel =
+        pe == PE_PanelButtonCommand || pe == PE_PanelButtonTool || pe == PE_PanelButtonBevel;
+    if (!button_panel || !(opt->state & State_Sunken)) return QProxyStyle::drawPrimitive(pe, opt, p, w);
+    auto pressed = [](auto copy) {
+      copy.palette.setColor(QPalette::Button, kPressed);
+      return copy;
+    };
+    if (const auto* b = qstyleoption_cast<const QStyleOptionButton*>(opt)) {
+      const QStyleOptionButton o = pressed(*b);
+      QProxyStyle::drawPrimitive(pe, &o, p, w);
+    } else if (const auto* t = qstyleoption_cast<const QStyleOptionToolButton*>(opt)) {
+      const QStyleOptionToolButton o = pressed(*t);
+      QProxyStyle::drawPrimitive(pe, &o, p, w);
+    } else {
+      const QStyleOption o = pressed(*opt);
+      QProxyStyle::drawPrimitive(pe, &o, p, w);
+    }
+  }
+};
+
+}  // namespace
+
 void install_application_style(QApplication& app) {
-  // One style sheet for the whole program: set per window it would be parsed
-  // again for every window created at start.
-  app.setStyleSheet(QStringLiteral("QPushButton:pressed, QToolButton:pressed { background-color: rgb(%1, %2, %3); }"
-                                   "QLabel { color: rgb(%4, %5, %6); }"
-                                   // Message texts must stay readable: not the grey of the labels.
-                                   "QMessageBox QLabel { color: palette(window-text); }")
-                        .arg(kPressed.red())
-                        .arg(kPressed.green())
-                        .arg(kPressed.blue())
-                        .arg(kGreyText.red())
-                        .arg(kGreyText.green())
-                        .arg(kGreyText.blue()));
+  // Label texts are grey through the palette of every window
+  // (apply_window_style); message boxes keep the readable default.
+  if (!dynamic_cast<PressedButtonStyle*>(app.style())) app.setStyle(new PressedButtonStyle);
 }
 
 const QIcon& standard_icon(QStyle::StandardPixmap which) {
-  // Decoding the style's pictures is the dearest part of creating a window.
+  // The style's picture at its own size. The style's full icon would decode
+  // every size it has (up to 128 pixels) for each picture, the dearest part
+  // of showing the main window.
   static std::map<QStyle::StandardPixmap, QIcon> cache;
   auto it = cache.find(which);
-  if (it == cache.end()) it = cache.emplace(which, QApplication::style()->standardIcon(which)).first;
+  if (it == cache.end()) it = cache.emplace(which, QIcon(QApplication::style()->standardPixmap(which))).first;
   return it->second;
 }
 

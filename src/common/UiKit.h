@@ -21,9 +21,9 @@ inline const QColor kGreyText(128, 128, 128);
 // Off-white background, grey label texts, Verdana 8 pt where the system has
 // it, buttons that turn orange while pressed.
 void apply_window_style(QWidget* w);
-// The program-wide style sheet (pressed buttons, label colour); set once in main().
+// The program-wide style (buttons orange while pressed); set once in main().
 void install_application_style(QApplication& app);
-// The style's standard pictures, decoded once per run.
+// The style's standard pictures at their own size, decoded once per run.
 const QIcon& standard_icon(QStyle::StandardPixmap which);
 
 // A label placed at (x, y) in its parent's client coordinates, sized to its

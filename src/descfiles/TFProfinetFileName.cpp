@@ -6,8 +6,14 @@
 namespace ui {
 
 TFProfinetFileName::TFProfinetFileName(AppContext& ctx, QWidget* parent)
-    : CfDialog(ctx, "TFProfinetFileName", parent) {
+    : CfDialog(ctx, "TFProfinetFileName", parent, Build::OnFirstShow),
+      // The date is the day the program started.
+      fixed_part2_(qs(descfiles::gsdml_fixed_part2(descfiles::stamp_time()))) {
   setFixedSize(540, 205);
+  Set_Lang();  // the caption; the rest once built
+}
+
+void TFProfinetFileName::build_ui() {
   L_Select = place_label(this, "L_Select", 16, 72);
   L_Fix1_Caption = place_label(this, "L_Fix1_Caption", 16, 100);
   L_User_Caption = place_label(this, "L_User_Caption", 236, 100);
@@ -18,17 +24,16 @@ TFProfinetFileName::TFProfinetFileName(AppContext& ctx, QWidget* parent)
   E_XML_User->setObjectName("E_XML_User");
   E_XML_User->setGeometry(236, 118, 170, 22);
   L_XML_Fix2 = place_label(this, "L_XML_Fix2", 414, 122);
-  // The date is the day the program started.
-  set_label_text(L_XML_Fix2, qs(descfiles::gsdml_fixed_part2(descfiles::stamp_time())));
+  set_label_text(L_XML_Fix2, fixed_part2_);
   std::tie(Btn_OK, Btn_Cancel) = make_ok_cancel();
   Btn_OK->setGeometry(358, 165, 80, 28);
   Btn_Cancel->setGeometry(444, 165, 80, 28);
   connect(Btn_OK, &QPushButton::clicked, this, &TFProfinetFileName::Btn_OKClick);
-  Set_Lang();
 }
 
 void TFProfinetFileName::Set_Lang() {
   setWindowTitle(tr_entry(900));
+  if (!is_built()) return;
   set_label_text(title_.L_SW_Desc, tr_entry(901));
   set_caption(Btn_OK, tr_entry(902));
   set_caption(Btn_Cancel, tr_entry(903));

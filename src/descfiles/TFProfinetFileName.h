@@ -19,8 +19,12 @@ class TFProfinetFileName : public CfDialog {
   // The composed name, set when the dialog ends with OK.
   std::string Name_File_XML;
 
+ protected:
+  void build_ui() override;
+
  private:
   void Btn_OKClick();
+  const QString fixed_part2_;
   QLabel *L_Select = nullptr, *L_Fix1_Caption = nullptr, *L_User_Caption = nullptr,
          *L_Fix2_Caption = nullptr;
   QLabel *L_XML_Fix1 = nullptr, *L_XML_Fix2 = nullptr;

@@ -23,10 +23,9 @@ QPushButton* make_button(QWidget* parent, const char* name) {
 }  // namespace
 
 ModuleDialog::ModuleDialog(AppContext& ctx, const modules::ModuleDesc& desc, QWidget* parent)
-    : CfDialog(ctx, desc.dialog_class.c_str(), parent), rules_(desc) {
+    : CfDialog(ctx, desc.dialog_class.c_str(), parent, Build::OnFirstShow), rules_(desc) {
   resize(desc.client_width, desc.client_height);
   setMinimumSize(600, 250);
-  setSizeGripEnabled(true);
   for (int t = 0; t < rules_.table_count(); ++t) {
     auto* model = new RuleTableModel(rules_.table(t), ctx_.state.Lang_Table, this);
     if (desc.renumber_on_check)
@@ -41,6 +40,12 @@ ModuleDialog::ModuleDialog(AppContext& ctx, const modules::ModuleDesc& desc, QWi
             [this, t](int row, int col) { cell_edited(t, row, col); });
     models_.push_back(model);
   }
+  // Column titles follow the language before the widgets exist.
+  Set_Lang();
+}
+
+void ModuleDialog::build_ui() {
+  setSizeGripEnabled(true);
   Btn_DelRow = make_button(this, "Btn_DelRow");
   Btn_InsRow = make_button(this, "Btn_InsRow");
   Btn_CopyRow = make_button(this, "Btn_CopyRow");
@@ -53,10 +58,11 @@ ModuleDialog::ModuleDialog(AppContext& ctx, const modules::ModuleDesc& desc, QWi
   connect(Btn_InsRow, &QPushButton::clicked, this, &ModuleDialog::Btn_InsRowClick);
   connect(Btn_CopyRow, &QPushButton::clicked, this, &ModuleDialog::Btn_CopyRowClick);
   connect(Btn_PasteRow, &QPushButton::clicked, this, &ModuleDialog::Btn_PasteRowClick);
-  Set_Lang();
+  build_grids();
 }
 
 void ModuleDialog::build_grids() {
+  ensure_built();
   if (grids_built_) return;
   grids_built_ = true;
   const modules::ModuleDesc& desc = rules_.desc();
@@ -105,6 +111,11 @@ QTabWidget* ModuleDialog::pages() {
 void ModuleDialog::Set_Lang() {
   const modules::ModuleDesc& d = rules_.desc();
   setWindowTitle(tr_entry(d.caption_entry));
+  for (int t = 0; t < rules_.table_count(); ++t) {
+    rules_.table(t).apply_language(lang());
+    models_[static_cast<std::size_t>(t)]->refresh();
+  }
+  if (!is_built()) return;
   set_label_text(title_.L_SW_Desc, tr_entry(d.description_entry));
   QPushButton* buttons[] = {Btn_OK, Btn_Cancel, Btn_DelRow, Btn_InsRow, Btn_CopyRow, Btn_PasteRow};
   for (std::size_t i = 0; i < 6; ++i) {
@@ -112,8 +123,6 @@ void ModuleDialog::Set_Lang() {
     set_hint(buttons[i], tr_entry(d.button_hint_entries[i]));
   }
   for (int t = 0; t < rules_.table_count(); ++t) {
-    rules_.table(t).apply_language(lang());
-    models_[static_cast<std::size_t>(t)]->refresh();
     if (!grids_built_) continue;
     const int page_caption = d.tables[static_cast<std::size_t>(t)].page_caption_entry;
     if (PageControl1) PageControl1->setTabText(t, tr_entry(page_caption));
@@ -123,7 +132,7 @@ void ModuleDialog::Set_Lang() {
 }
 
 void ModuleDialog::resizeEvent(QResizeEvent* event) {
-  lay_out();
+  if (is_built()) lay_out();
   CfDialog::resizeEvent(event);
 }
 

@@ -27,8 +27,9 @@ class ModuleDialog : public CfDialog {
 
   modules::ModuleRules& rules() { return rules_; }
   int table_count() const { return rules_.table_count(); }
-  // The grids and the page control are built at the first opening (or the
-  // first call of these), so that creating every dialog at start-up stays cheap.
+  // The widgets, grids and page control included, are built at the first
+  // opening (or the first call of these), so that creating every dialog at
+  // start-up stays cheap.
   RuleTableView* grid(int t);
   RuleTableModel* grid_model(int t) const { return models_[static_cast<std::size_t>(t)]; }
   QTabWidget* pages();
@@ -43,6 +44,7 @@ class ModuleDialog : public CfDialog {
   void Btn_PasteRowClick();
 
  protected:
+  void build_ui() override;
   void resizeEvent(QResizeEvent* event) override;
   // Hooks for a module's own behaviour. The user double-clicked rule cell
   // (row, col) of table t; true when the module took the click (no cell

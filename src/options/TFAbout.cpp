@@ -38,9 +38,12 @@ QPixmap vendor_logo() {
 
 }  // namespace
 
-TFAbout::TFAbout(AppContext& ctx, QWidget* parent) : CfDialog(ctx, "TFAbout", parent) {
+TFAbout::TFAbout(AppContext& ctx, QWidget* parent) : CfDialog(ctx, "TFAbout", parent, Build::OnFirstShow) {
   setFixedSize(425, 148);
   setWindowTitle(QStringLiteral("About..."));
+}
+
+void TFAbout::build_ui() {
   // The box shows the product its own way; the common title panel is not used.
   title_.L_SW_Code->hide();
   title_.L_SW_Desc->hide();

@@ -16,6 +16,7 @@ class TFAbout : public CfDialog {
   void Set_Lang() override {}
 
  protected:
+  void build_ui() override;
   void showEvent(QShowEvent* e) override;
   bool eventFilter(QObject* watched, QEvent* e) override;
 

@@ -38,10 +38,14 @@ QPushButton* make_button(QWidget* parent, const char* name, QRect r) {
 
 TFSoftOptions::TFSoftOptions(AppContext& ctx, QWidget* parent,
                              std::function<void()> change_language)
-    : CfDialog(ctx, "TFSoftOptions", parent),
+    : CfDialog(ctx, "TFSoftOptions", parent, Build::OnFirstShow),
       change_language_(std::move(change_language)),
       own_client_(std::make_unique<common::PosixHttpClient>()) {
   setFixedSize(500, 392);
+  Set_Lang();  // the caption; the rest once built
+}
+
+void TFSoftOptions::build_ui() {
   PC_Options = new QTabWidget(this);
   PC_Options->setObjectName("PC_Options");
   PC_Options->setGeometry(8, 66, 484, 276);
@@ -65,7 +69,6 @@ TFSoftOptions::TFSoftOptions(AppContext& ctx, QWidget* parent,
   connect(Btn_Cancel, &QPushButton::clicked, this, &QDialog::reject);
 
   PC_Options->setCurrentWidget(TS_Connection);
-  Set_Lang();
 }
 
 void TFSoftOptions::build_language_page(QWidget* page) {
@@ -134,6 +137,7 @@ bool TFSoftOptions::Check_Version() {
 void TFSoftOptions::Set_Lang() {
   const lang::LangTable& t = ctx_.state.Lang_Table;
   setWindowTitle(tr_entry(300));
+  if (!is_built()) return;
   set_label_text(title_.L_SW_Desc, tr_entry(301));
   PC_Options->setTabText(PC_Options->indexOf(TS_Language), tr_entry(302));
   PC_Options->setTabText(PC_Options->indexOf(TS_Connection), tr_entry(303));

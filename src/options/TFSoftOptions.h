@@ -45,6 +45,7 @@ class TFSoftOptions : public CfDialog {
   const options::LanguagePages& pages() const { return pages_; }
 
  protected:
+  void build_ui() override;
   void showEvent(QShowEvent* e) override;
   bool eventFilter(QObject* watched, QEvent* e) override;
 

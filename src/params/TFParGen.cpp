@@ -46,11 +46,18 @@ QComboBox* TFParGen::make_list(QWidget* parent, const char* name, int x, int y,
   return c;
 }
 
-TFParGen::TFParGen(AppContext& ctx, QWidget* parent) : CfDialog(ctx, "TFParGen", parent) {
+TFParGen::TFParGen(AppContext& ctx, QWidget* parent) : CfDialog(ctx, "TFParGen", parent, Build::OnFirstShow) {
   resize(kClientWidth, kClientHeight);
   setMinimumSize(kClientWidth, 300);
   setMaximumWidth(kClientWidth);
+  // The panel captions are composed once, in the language current at creation,
+  // though the panels are built at the first opening.
+  for (const PanelDef& d : kPanels) creation_captions_.push_back(qs(ctx_.state.text(d.caption_entry)));
+  order_captions_ = {"1. " + qs(ctx_.state.text(597)), "2. " + qs(ctx_.state.text(406))};
+  Set_Lang();  // the caption; the rest once built
+}
 
+void TFParGen::build_ui() {
   CPG = new QScrollArea(this);
   CPG->setObjectName("CPG");
   CPG->setWidgetResizable(false);
@@ -59,9 +66,9 @@ TFParGen::TFParGen(AppContext& ctx, QWidget* parent) : CfDialog(ctx, "TFParGen",
   group_ = new QWidget;
   group_->setObjectName("CPG_Group");
   CPG->setWidget(group_);
-  for (const PanelDef& d : kPanels) {
-    auto* p = new CollapsiblePanel(d.name, group_);
-    p->set_caption(qs(ctx_.state.text(d.caption_entry)));
+  for (std::size_t i = 0; i < std::size(kPanels); ++i) {
+    auto* p = new CollapsiblePanel(kPanels[i].name, group_);
+    p->set_caption(creation_captions_[i]);
     p->hide();
     connect(p, &CollapsiblePanel::size_changed, this, &TFParGen::stack_panels);
     panels_.push_back(p);
@@ -131,14 +138,12 @@ TFParGen::TFParGen(AppContext& ctx, QWidget* parent) : CfDialog(ctx, "TFParGen",
 
   Order_TAB_Panels_40710();
   Move_GroupBoxs();
-  Set_Lang();
 }
 
 void TFParGen::Order_TAB_Panels_40710() {
   order_ = {CP_Modbus_Slave, CP_EtherNetIP_Master};
-  // The captions are composed once, in the language current at creation.
-  CP_Modbus_Slave->set_caption("1. " + qs(ctx_.state.text(597)));
-  CP_EtherNetIP_Master->set_caption("2. " + qs(ctx_.state.text(406)));
+  CP_Modbus_Slave->set_caption(order_captions_[0]);
+  CP_EtherNetIP_Master->set_caption(order_captions_[1]);
   for (CollapsiblePanel* p : order_) p->show();
   setTabOrder(CP_Modbus_Slave, CP_EtherNetIP_Master);
 }
@@ -173,6 +178,7 @@ void TFParGen::stack_panels() {
 
 void TFParGen::resizeEvent(QResizeEvent* e) {
   CfDialog::resizeEvent(e);
+  if (!is_built()) return;
   CPG->setGeometry(0, kGroupTop, width(), height() - kGroupTop - kButtonBar);
   Btn_OK->setGeometry(width() - 16 - 90 - 8 - 90, height() - 38, 90, 28);
   Btn_Cancel->setGeometry(width() - 16 - 90, height() - 38, 90, 28);
@@ -182,6 +188,7 @@ void TFParGen::resizeEvent(QResizeEvent* e) {
 void TFParGen::Set_Lang() {
   auto t = [this](int e) { return tr_entry(e); };
   setWindowTitle(t(400));
+  if (!is_built()) return;
   set_label_text(title_.L_SW_Desc, t(401));
   set_caption(Btn_OK, t(402));
   set_hint(Btn_OK, t(404));
@@ -219,6 +226,7 @@ int TFParGen::run() {
     ctx_.messenger.error(lang::file_error_text(r.file, ctx_.state.Lang_Table));
     return QDialog::Rejected;
   }
+  ensure_built();
   FormShow(r.values);
   return exec();
 }
@@ -244,7 +252,8 @@ void TFParGen::FormShow(const params::ParamSet& p) {
   E_IP[0]->setFocus();
 }
 
-params::ParamSet TFParGen::values() const {
+params::ParamSet TFParGen::values() {
+  ensure_built();
   params::ParamSet p;
   for (std::size_t i = 0; i < 4; ++i) {
     p.ip[i] = ss(E_IP[i]->text());

@@ -25,10 +25,11 @@ class TFParGen : public CfDialog {
   int run();
 
   // The parameter set as the controls hold it.
-  params::ParamSet values() const;
+  params::ParamSet values();
   bool Controllo_Dati();
 
  protected:
+  void build_ui() override;
   bool eventFilter(QObject* watched, QEvent* event) override;
   void resizeEvent(QResizeEvent* e) override;
 
@@ -42,6 +43,8 @@ class TFParGen : public CfDialog {
   QLineEdit* make_edit(QWidget* parent, const char* name, int x, int y, int w);
   QComboBox* make_list(QWidget* parent, const char* name, int x, int y, const std::vector<const char*>& items);
 
+  std::vector<QString> creation_captions_;  // one per panel of kPanels
+  std::array<QString, 2> order_captions_;
   QScrollArea* CPG = nullptr;
   QWidget* group_ = nullptr;
   std::vector<CollapsiblePanel*> panels_;  // all fourteen of the family, in order

@@ -4,8 +4,13 @@
 
 namespace ui {
 
-TFNew_Project::TFNew_Project(AppContext& ctx, QWidget* parent) : CfDialog(ctx, "TFNew_Project", parent) {
+TFNew_Project::TFNew_Project(AppContext& ctx, QWidget* parent)
+    : CfDialog(ctx, "TFNew_Project", parent, Build::OnFirstShow) {
   setFixedSize(331, 162);
+  Set_Lang();  // the caption; the rest once built
+}
+
+void TFNew_Project::build_ui() {
   L_Name_ = place_label(this, "L_New_Proj", 16, 72);
   E_New_Proj = new QLineEdit(this);
   E_New_Proj->setObjectName("E_New_Proj");
@@ -14,11 +19,11 @@ TFNew_Project::TFNew_Project(AppContext& ctx, QWidget* parent) : CfDialog(ctx, "
   Btn_OK->setGeometry(150, 124, 80, 28);
   Btn_Cancel->setGeometry(236, 124, 80, 28);
   connect(Btn_OK, &QPushButton::clicked, this, &TFNew_Project::Btn_OKClick);
-  Set_Lang();
 }
 
 void TFNew_Project::Set_Lang() {
   setWindowTitle(tr_entry(100));
+  if (!is_built()) return;
   set_label_text(title_.L_SW_Desc, tr_entry(101));
   set_label_text(L_Name_, tr_entry(102));
   set_caption(Btn_OK, tr_entry(103));

@@ -14,6 +14,7 @@ class TFNew_Project : public CfDialog {
   void Set_Lang() override;
 
  protected:
+  void build_ui() override;
   void showEvent(QShowEvent* e) override;
 
  private:

@@ -4,9 +4,14 @@
 
 namespace ui {
 
-TFOpenConf::TFOpenConf(AppContext& ctx, QWidget* parent) : CfDialog(ctx, "TFOpenConf", parent) {
+TFOpenConf::TFOpenConf(AppContext& ctx, QWidget* parent)
+    : CfDialog(ctx, "TFOpenConf", parent, Build::OnFirstShow) {
   resize(377, 351);
   setMinimumSize(260, 220);
+  Set_Lang();  // the caption; the rest once built
+}
+
+void TFOpenConf::build_ui() {
   setSizeGripEnabled(true);
   L_List_ = place_label(this, "L_List", 16, 72);
   ListBox1 = new QListWidget(this);
@@ -17,11 +22,11 @@ TFOpenConf::TFOpenConf(AppContext& ctx, QWidget* parent) : CfDialog(ctx, "TFOpen
   });
   connect(ListBox1, &QListWidget::itemDoubleClicked, this, &QDialog::accept);
   connect(Btn_OK, &QPushButton::clicked, this, &QDialog::accept);
-  Set_Lang();
 }
 
 void TFOpenConf::Set_Lang() {
   setWindowTitle(tr_entry(200));
+  if (!is_built()) return;
   set_label_text(title_.L_SW_Desc, tr_entry(201));
   set_label_text(L_List_, tr_entry(202));
   set_hint(ListBox1, tr_entry(205));
@@ -33,6 +38,7 @@ void TFOpenConf::Set_Lang() {
 }
 
 void TFOpenConf::resizeEvent(QResizeEvent* e) {
+  if (!is_built()) return CfDialog::resizeEvent(e);
   const int w = width(), h = height();
   ListBox1->setGeometry(16, 90, w - 32, h - 90 - 48);
   Btn_OK->setGeometry(w - 16 - 80 - 6 - 80, h - 40, 80, 28);

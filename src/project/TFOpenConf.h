@@ -17,6 +17,7 @@ class TFOpenConf : public CfDialog {
   std::string Name_Conf;
 
  protected:
+  void build_ui() override;
   void showEvent(QShowEvent* e) override;
   void resizeEvent(QResizeEvent* e) override;
 

@@ -29,12 +29,20 @@ rules::TableSpec eds_table_spec() {
 }  // namespace
 
 TFEtherNEtIP_EDS::TFEtherNEtIP_EDS(AppContext& ctx, QWidget* parent)
-    : CfDialog(ctx, "TFEtherNEtIP_EDS", parent), table_(eds_table_spec()) {
+    : CfDialog(ctx, "TFEtherNEtIP_EDS", parent, Build::OnFirstShow), table_(eds_table_spec()) {
   resize(kClientWidth, kClientHeight);
   setMinimumSize(500, 200);
-  setSizeGripEnabled(true);
   model_ = new RuleTableModel(table_, ctx_.state.Lang_Table, this);
   model_->set_read_only(true);
+  close_timer_.setObjectName("TCloseTimer");
+  close_timer_.setSingleShot(true);
+  close_timer_.setInterval(kCloseDelayMs);
+  connect(&close_timer_, &QTimer::timeout, this, &TFEtherNEtIP_EDS::close_timer_fired);
+  Set_Lang();  // the caption and column titles; the rest once built
+}
+
+void TFEtherNEtIP_EDS::build_ui() {
+  setSizeGripEnabled(true);
   ACG_Conn_ = new RuleTableView(this);
   ACG_Conn_->setObjectName("ACG_EDS_Conn");
   ACG_Conn_->set_rule_model(model_);
@@ -48,26 +56,23 @@ TFEtherNEtIP_EDS::TFEtherNEtIP_EDS(AppContext& ctx, QWidget* parent)
     ACG_Conn_->selectRow(index.row());
     Btn_OK->click();
   });
-  close_timer_.setObjectName("TCloseTimer");
-  close_timer_.setSingleShot(true);
-  close_timer_.setInterval(kCloseDelayMs);
-  connect(&close_timer_, &QTimer::timeout, this, &TFEtherNEtIP_EDS::close_timer_fired);
-  Set_Lang();
 }
 
 void TFEtherNEtIP_EDS::Set_Lang() {
   setWindowTitle(tr_entry(2300));
+  table_.apply_language(ctx_.state.Lang_Table);
+  model_->refresh();
+  if (!is_built()) return;
   set_label_text(title_.L_SW_Desc, tr_entry(2301));
   set_caption(Btn_OK, tr_entry(2302));
   set_hint(Btn_OK, tr_entry(2304));
   set_caption(Btn_Cancel, tr_entry(2303));
   set_hint(Btn_Cancel, tr_entry(2305));
-  table_.apply_language(ctx_.state.Lang_Table);
-  model_->refresh();
   ACG_Conn_->setAccessibleName(tr_entry(2301).trimmed());
 }
 
 void TFEtherNEtIP_EDS::resizeEvent(QResizeEvent* event) {
+  if (!is_built()) return CfDialog::resizeEvent(event);
   const int w = width(), h = height();
   ACG_Conn_->setGeometry(16, 60, w - 32, h - 60 - 42);
   Btn_OK->setGeometry(w - 16 - 100 - 6 - 100, h - 36, 100, 28);
@@ -88,6 +93,7 @@ std::optional<rules::EdsConnectionTexts> TFEtherNEtIP_EDS::choose(
 }
 
 void TFEtherNEtIP_EDS::FormShow() {
+  ensure_built();
   close_timer_.stop();
   list_conn_.clear();
   unreadable_reason_.clear();
@@ -125,7 +131,7 @@ void TFEtherNEtIP_EDS::close_timer_fired() {
 }
 
 std::optional<rules::EdsConnectionTexts> TFEtherNEtIP_EDS::selected_connection() const {
-  if (list_conn_.empty()) return std::nullopt;
+  if (list_conn_.empty() || !ACG_Conn_) return std::nullopt;
   const QModelIndexList rows = ACG_Conn_->selectionModel()->selectedRows();
   const int row =
       rows.isEmpty() ? ACG_Conn_->current_core_row() : RuleTableModel::core_row(rows.first());

@@ -37,10 +37,14 @@ class TFEtherNEtIP_EDS : public CfDialog {
   // Opening: reads EDS_FileName, then runs the dialog.
   int exec() override;
 
-  RuleTableView* grid() const { return ACG_Conn_; }
+  RuleTableView* grid() {
+    ensure_built();
+    return ACG_Conn_;
+  }
   QTimer& TCloseTimer() { return close_timer_; }
 
  protected:
+  void build_ui() override;
   void resizeEvent(QResizeEvent* event) override;
 
  private:

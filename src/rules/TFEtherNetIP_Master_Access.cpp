@@ -34,11 +34,15 @@ QString hint_with_key(const QString& hint, const QKeySequence& key) {
 }  // namespace
 
 TFEtherNetIP_Master_Access::TFEtherNetIP_Master_Access(AppContext& ctx, QWidget* parent)
-    : CfDialog(ctx, "TFEtherNetIP_Master_Access", parent) {
+    : CfDialog(ctx, "TFEtherNetIP_Master_Access", parent, Build::OnFirstShow) {
   resize(kClientWidth, kClientHeight);
   setMinimumSize(700, 250);
-  setSizeGripEnabled(true);
   model_ = new RuleTableModel(rules_.table(), ctx_.state.Lang_Table, this);
+  Set_Lang();  // the caption and column titles; the rest once built
+}
+
+void TFEtherNetIP_Master_Access::build_ui() {
+  setSizeGripEnabled(true);
   ACG_EtherNetIP_Master = new RuleTableView(this);
   ACG_EtherNetIP_Master->setObjectName("ACG_EtherNetIP_Master");
   ACG_EtherNetIP_Master->set_rule_model(model_);
@@ -67,13 +71,17 @@ TFEtherNetIP_Master_Access::TFEtherNetIP_Master_Access(AppContext& ctx, QWidget*
   for (QPushButton* b : {Btn_DelRow, Btn_InsRow, Btn_CopyRow, Btn_PasteRow, Btn_Import_EDS})
     connect(b, &QPushButton::clicked, this,
             [this] { ACG_EtherNetIP_Master->setFocus(Qt::OtherFocusReason); });
-  Set_Lang();
 }
 
 TFEtherNetIP_Master_Access::~TFEtherNetIP_Master_Access() = default;
 
 void TFEtherNetIP_Master_Access::Set_Lang() {
   setWindowTitle(tr_entry(800));
+  // Column titles; the header hints are read from the language table when shown.
+  rules_.table().apply_language(lang());
+  model_->refresh();
+  if (own_eds_) own_eds_->Set_Lang();
+  if (!is_built()) return;
   set_label_text(title_.L_SW_Desc, tr_entry(801));
   set_caption(Btn_OK, tr_entry(802));
   set_hint(Btn_OK, tr_entry(808));
@@ -94,14 +102,11 @@ void TFEtherNetIP_Master_Access::Set_Lang() {
   set_caption(Btn_Import_EDS, tr_entry(859));
   Btn_Import_EDS->setShortcut(kKeyImportEds);  // after the caption, which would set its own
   set_hint(Btn_Import_EDS, hint_with_key(tr_entry(860), kKeyImportEds));
-  // Column titles; the header hints are read from the language table when shown.
-  rules_.table().apply_language(lang());
-  model_->refresh();
   ACG_EtherNetIP_Master->setAccessibleName(tr_entry(801).trimmed());
-  if (own_eds_) own_eds_->Set_Lang();
 }
 
 void TFEtherNetIP_Master_Access::resizeEvent(QResizeEvent* event) {
+  if (!is_built()) return CfDialog::resizeEvent(event);
   const int w = width(), h = height();
   constexpr int kButtonW = 100, kGap = 6, kButtonH = 28;
   // Row buttons beside the title, OK and Cancel under the grid, both flush right.
@@ -123,6 +128,7 @@ int TFEtherNetIP_Master_Access::exec() {
 }
 
 bool TFEtherNetIP_Master_Access::FormShow() {
+  ensure_built();
   if (!ctx_.state.has_project()) {
     // Without a project the file path would be relative to whatever the
     // current directory is.
@@ -149,6 +155,7 @@ void TFEtherNetIP_Master_Access::table_changed() {
 }
 
 void TFEtherNetIP_Master_Access::Btn_OKClick() {
+  ensure_built();
   ACG_EtherNetIP_Master->commit_open_editor();
   const rules::OkResult result =
       rules_.Btn_OKClick(ctx_.state.files.EtherNetIP_Master_Rules, ctx_.messenger, lang());
@@ -156,29 +163,34 @@ void TFEtherNetIP_Master_Access::Btn_OKClick() {
 }
 
 void TFEtherNetIP_Master_Access::Btn_DelRowClick() {
+  ensure_built();
   ACG_EtherNetIP_Master->commit_open_editor();
   rules_.Btn_DelRowClick(ctx_.messenger, lang());
   table_changed();
 }
 
 void TFEtherNetIP_Master_Access::Btn_InsRowClick() {
+  ensure_built();
   ACG_EtherNetIP_Master->commit_open_editor();
   rules_.Btn_InsRowClick(ctx_.messenger, lang());
   table_changed();
 }
 
 void TFEtherNetIP_Master_Access::Btn_CopyRowClick() {
+  ensure_built();
   ACG_EtherNetIP_Master->commit_open_editor();
   rules_.Btn_CopyRowClick(ctx_.state.row_copy_buffer);
 }
 
 void TFEtherNetIP_Master_Access::Btn_PasteRowClick() {
+  ensure_built();
   ACG_EtherNetIP_Master->commit_open_editor();
   rules_.Btn_PasteRowClick(ctx_.state.row_copy_buffer, ctx_.messenger, lang());
   table_changed();
 }
 
 void TFEtherNetIP_Master_Access::Btn_Import_EDSClick() {
+  ensure_built();
   ACG_EtherNetIP_Master->commit_open_editor();
   const std::string start_dir =
       last_eds_dir_.empty() ? ctx_.state.Dir_Program.string() : last_eds_dir_;

@@ -32,7 +32,10 @@ class TFEtherNetIP_Master_Access : public CfDialog {
   int exec() override;
 
   rules::EtherNetIPRules& rules() { return rules_; }
-  RuleTableView* grid() const { return ACG_EtherNetIP_Master; }
+  RuleTableView* grid() {
+    ensure_built();
+    return ACG_EtherNetIP_Master;
+  }
   RuleTableModel* grid_model() const { return model_; }
 
   // Loads the file into the table; false (message shown) when no project is
@@ -47,6 +50,7 @@ class TFEtherNetIP_Master_Access : public CfDialog {
   void Btn_Import_EDSClick();
 
  protected:
+  void build_ui() override;
   void resizeEvent(QResizeEvent* event) override;
 
  private:

@@ -33,7 +33,7 @@ QPushButton* TFZozevorideeFirmWare::make_button(const char* name, int x, int y, 
   auto* b = new QPushButton(this);
   b->setObjectName(QString::fromLatin1(name));
   b->setGeometry(x, y, w, h);
-  b->setVisible(visible);
+  if (!visible) b->hide();  // the others show with the window
   b->setIconSize(QSize(24, 24));
   connect(b, &QPushButton::clicked, this, &TFZozevorideeFirmWare::Btn_Click);
   return b;
@@ -63,13 +63,13 @@ void TFZozevorideeFirmWare::lay_out() {
 
   LL_Update = place_label(this, "LL_Update", 208, 19);
   LL_Update->setOpenExternalLinks(false);
-  LL_Update->setVisible(false);
+  LL_Update->hide();
   connect(LL_Update, &QLabel::linkActivated, this, [this](const QString& url) { ctx_.open_url(ss(url)); });
 
   for (int i = 0; i < 8; ++i) {
     const QByteArray name = "L_Step_" + QByteArray::number(i + 1);
     L_Step[static_cast<std::size_t>(i)] = place_label(this, name.constData(), 16, 128 + 44 * i);
-    L_Step[static_cast<std::size_t>(i)]->setVisible(i < 4);
+    if (i >= 4) L_Step[static_cast<std::size_t>(i)]->hide();  // the others show with the window
   }
   // Step buttons: rows 44 pixels apart, each step label 16 pixels below its buttons' top.
   Btn_New = make_button("Btn_New", 80, 112, 170, 36, true);
@@ -240,7 +240,8 @@ void TFZozevorideeFirmWare::Set_Lang() {
     set_caption(steps[i].first, t(steps[i].second));
     set_hint(steps[i].first, t(hints[i]));
   }
-  set_update_notice_text();
+  // The notice gets its text when a check shows it; a shown one follows the language.
+  if (!LL_Update->isHidden()) set_update_notice_text();
   if (profinet_file_name_) profinet_file_name_->Set_Lang();
 }
 

@@ -83,7 +83,9 @@ class BusyMessenger final : public common::Messenger {
 
 }  // namespace
 
-TFBoot::TFBoot(AppContext& ctx, QWidget* parent) : CfDialog(ctx, "TFBoot", parent) {
+TFBoot::TFBoot(AppContext& ctx, QWidget* parent) : CfDialog(ctx, "TFBoot", parent, Build::OnFirstShow) {}
+
+void TFBoot::build_ui() {
   P_Title = make_panel(this, "P_Title", kTitleHeight);
   for (QLabel* l : {title_.L_SW_Code, title_.L_SW_Desc}) {
     const QPoint at = l->pos();
@@ -168,6 +170,7 @@ void TFBoot::set_services(Services services) { services_ = std::move(services); 
 void TFBoot::Set_Lang() {
   const int mode = (Form_Type == kFormSerial || Form_Type == kFormUsb) ? Form_Type : kFormNetwork;
   setWindowTitle(tr_entry(1000 + 2 * mode));
+  if (!is_built()) return;
   set_label_text(title_.L_SW_Desc, tr_entry(1001 + 2 * mode));
   set_label_text(L_IP_Address, tr_entry(1006));
   for (int i = 0; i < 4; ++i) {

@@ -52,6 +52,7 @@ class TFBoot : public CfDialog {
   bool busy() const { return busy_; }
 
  protected:
+  void build_ui() override;
   void showEvent(QShowEvent* e) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
 

@@ -8,6 +8,7 @@
 #include <QtTest>
 
 #include "common/UiKit.h"
+#include "params/TFParGen.h"
 #include "project/TFNew_Project.h"
 #include "project/TFOpenConf.h"
 #include "shell/settings.h"
@@ -175,6 +176,46 @@ class MainWindowTest : public QObject {
     QCOMPARE(child<QPushButton>(&h.main(), "Btn_New")->text(), QString("Nuova"));
     QCOMPARE(h.windows->new_project->windowTitle(), QString("Crea"));
     QCOMPARE(h.windows->open_conf->windowTitle(), QString("Apri"));
+  }
+
+  // Dialogs build their widgets at their first showing. One never shown
+  // before a language change shows the new language once built, except for
+  // the texts composed at creation.
+  void dialogsBuiltAfterALanguageChangeShowIt() {
+    Harness h;
+    h.start();
+    QVERIFY(!h.windows->new_project->is_built());
+    QVERIFY(!h.windows->par_gen->is_built());
+    h.state.Lang_Table.apply_text("STR0102 = Nome della configurazione\nSTR0598 = Seriale\nSTR0597 = Modbus (neu)\n");
+    h.main().Change_Language();
+    QCOMPARE(label_text(h.windows->new_project.get(), "L_New_Proj"), QString("Nome della configurazione"));
+    QCOMPARE(label_text(h.windows->par_gen.get(), "L_ModbusSlave_Serial"), QString("Seriale"));
+    QCOMPARE(child<QWidget>(h.windows->par_gen.get(), "CP_Modbus_Slave")->accessibleName(),
+             QString("1. Modbus Slave"));
+  }
+
+  // Buttons turn orange while pressed, and only then.
+  void pressedButtonsTurnOrange() {
+    ui::install_application_style(*qApp);
+    Harness h;
+    h.start();
+    auto* button = child<QPushButton>(&h.main(), "Btn_New");
+    const auto orange_share = [button] {
+      const QImage img = button->grab().toImage();
+      int orange = 0;
+      for (int y = 0; y < img.height(); ++y)
+        for (int x = 0; x < img.width(); ++x) {
+          const QColor c = img.pixelColor(x, y);
+          if (c.red() > 200 && c.green() > 60 && c.green() < 190 && c.blue() < 100) ++orange;
+        }
+      return double(orange) / (img.width() * img.height());
+    };
+    QCOMPARE(orange_share(), 0.0);
+    button->setDown(true);
+    const double pressed = orange_share();
+    QVERIFY2(pressed > 0.5, qPrintable(QString("orange share %1").arg(pressed)));
+    button->setDown(false);
+    QCOMPARE(orange_share(), 0.0);
   }
 
   void timerRunsOnlyWithBothInternetOptions() {

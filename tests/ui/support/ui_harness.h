@@ -12,6 +12,7 @@
 #include "common/file_dialogs.h"
 #include "common/messages.h"
 #include "common/AppContext.h"
+#include "common/CfDialog.h"
 #include "shell/AppWindows.h"
 #include "shell/TFZozevorideeFirmWare.h"
 #include "support/temp_dir.h"
@@ -57,8 +58,10 @@ struct Harness {
   ui::TFZozevorideeFirmWare& main() { return *windows->main; }
 };
 
+// Dialogs build their widgets at the first showing; a lookup builds them.
 template <class T>
 T* child(QObject* root, const char* name) {
+  if (auto* d = qobject_cast<ui::CfDialog*>(root)) d->ensure_built();
   T* w = root->findChild<T*>(QString::fromLatin1(name));
   if (!w) qFatal("no child %s", name);
   return w;
