@@ -1,6 +1,7 @@
 // The dialogs over hand-edited or hostile project files: a file the strict
 // XML check refuses, or one that exists but cannot be read, keeps the dialog
 // shut with a message naming the file, and the file is never rewritten.
+#include <QPointer>
 #include <QtTest>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -96,7 +97,7 @@ class FileRobustTest : public QObject {
     const fs::path file = h.project() / "EtherNetIP_Master_Rules.xml";
     QCOMPARE(::mkfifo(file.c_str(), 0644), 0);
     QString opened;
-    on_modal([&](QWidget* m) {  // only reached if a dialog opens; closes it again
+    QPointer<QTimer> watch = on_modal([&](QWidget* m) {  // only reached if a dialog opens; closes it again
       opened = m->objectName();
       m->close();
     });
@@ -104,6 +105,7 @@ class FileRobustTest : public QObject {
     click(&h.main(), "Btn_CreateBin");
     ::alarm(0);
     QTest::qWait(50);
+    delete watch;
     QCOMPARE(opened, QString());
     QCOMPARE(h.messages.log.size(), size_t(1));
     QCOMPARE(QString::fromStdString(h.messages.log[0].text),

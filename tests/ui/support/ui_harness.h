@@ -70,8 +70,10 @@ T* child(QObject* root, const char* name) {
 inline QString label_text(QObject* root, const char* name) { return child<QLabel>(root, name)->text(); }
 
 // Runs `action` on the next modal dialog once it is shown (polls the event loop).
-inline void on_modal(std::function<void(QWidget*)> action) {
-  auto* timer = new QTimer;
+// A test that expects no dialog deletes the returned timer when it is done, so
+// the watch cannot outlive the test's locals.
+inline QTimer* on_modal(std::function<void(QWidget*)> action) {
+  auto* timer = new QTimer(qApp);
   timer->setInterval(5);
   QObject::connect(timer, &QTimer::timeout, [timer, action]() {
     QWidget* m = QApplication::activeModalWidget();
@@ -81,6 +83,7 @@ inline void on_modal(std::function<void(QWidget*)> action) {
     action(m);
   });
   timer->start();
+  return timer;
 }
 
 // Counts the times a widget it filters is shown.
