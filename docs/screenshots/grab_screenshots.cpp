@@ -26,6 +26,7 @@
 #include "project/TFOpenConf.h"
 #include "rules/TFEtherNEtIP_EDS.h"
 #include "rules/TFEtherNetIP_Master_Access.h"
+#include "modules/ModuleDialog.h"
 #include "shell/AppWindows.h"
 #include "shell/TFZozevorideeFirmWare.h"
 
@@ -137,5 +138,12 @@ int main(int argc, char** argv) {
 
   grab_modal("about");
   windows.about->run();
+
+  // The sibling products' rule-table dialogs (hidden in this build).
+  for (const auto& m : windows.modules) {
+    const std::string name = "module_" + m.dialog->objectName().toStdString();
+    grab_modal(name.c_str());
+    m.dialog->run();
+  }
   return 0;
 }
