@@ -1,5 +1,8 @@
 #include "common/CfDialog.h"
 
+#include <QCoreApplication>
+#include <QResizeEvent>
+
 namespace ui {
 
 CfDialog::CfDialog(AppContext& ctx, const char* class_name, QWidget* parent, Build build)
@@ -18,6 +21,10 @@ void CfDialog::ensure_built() {
   title_ = make_title_panel(this);
   build_ui();
   Set_Lang();
+  // The window may have had its size event before its controls existed;
+  // lay them out over the current size now.
+  QResizeEvent resized(size(), size());
+  QCoreApplication::sendEvent(this, &resized);
 }
 
 void CfDialog::setVisible(bool visible) {

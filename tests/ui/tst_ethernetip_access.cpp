@@ -154,6 +154,10 @@ class EtherNetIPAccessTest : public QObject {
     Fixture f;
     const auto out = f.run([&] {
       QCOMPARE(f.dlg->size(), QSize(1180, 337));
+      // The controls are laid out over the whole client area, even though
+      // the dialog built them only at its first showing.
+      QCOMPARE(f.view()->geometry(), QRect(16, 60, 1180 - 32, 337 - 60 - 42));
+      QCOMPARE(child<QPushButton>(f.dlg.get(), "Btn_Cancel")->geometry(), QRect(1180 - 116, 337 - 36, 100, 28));
       QCOMPARE(f.dlg->windowTitle(), QString("Set EtherNet/IP Slaves Access"));
       QCOMPARE(label_text(f.dlg.get(), "L_SW_Code"), QString("CF40710"));
       QCOMPARE(label_text(f.dlg.get(), "L_SW_Desc"), QString("Set EtherNet/IP Slaves Access"));

@@ -20,6 +20,32 @@ namespace fs = std::filesystem;
 class MainWindowTest : public QObject {
   Q_OBJECT
  private slots:
+  // Dialogs created at start build their controls at the first showing; the
+  // controls are laid out over the window all the same (grid and OK/Cancel in
+  // place, not piled up in the corner).
+  void dialogsBuiltAtTheirFirstShowingAreLaidOut() {
+    Harness h;
+    h.start();
+    h.main().show();
+    // Rendering the main window (a screenshot, a screen reader's view) hands
+    // its hidden child dialogs their pending size events early.
+    h.main().grab();
+    fs::create_directories(h.dir.path() / "PROJECTS" / "Plant" / "bin");
+    h.state.set_active_project("Plant");
+    QRect grid, cancel;
+    QSize size;
+    on_modal([&](QWidget* m) {
+      size = m->size();
+      grid = m->findChild<QWidget*>("ACG_EtherNetIP_Master")->geometry();
+      cancel = m->findChild<QWidget*>("Btn_Cancel")->geometry();
+      m->close();
+    });
+    click(&h.main(), "Btn_EtherNetIP_Access");
+    QCOMPARE(size, QSize(1180, 337));
+    QCOMPARE(grid, QRect(16, 60, 1180 - 32, 337 - 60 - 42));
+    QCOMPARE(cancel, QRect(1180 - 116, 337 - 36, 100, 28));
+  }
+
   void firstStartInEmptyDirectory() {
     Harness h;
     h.start();
