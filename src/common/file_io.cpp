@@ -1,5 +1,8 @@
 #include "common/file_io.h"
 
+// POSIX; the Windows implementation is file_io_win.cpp.
+#ifndef _WIN32
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -118,3 +121,5 @@ bool exists(const fs::path& path) {
 }
 
 }  // namespace common
+
+#endif  // _WIN32

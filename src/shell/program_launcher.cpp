@@ -1,18 +1,24 @@
 #include "shell/program_launcher.h"
 
+#ifndef _WIN32
 #include <spawn.h>
 #include <sys/types.h>
 #include <sys/wait.h>
+#endif
 
 #include <cerrno>
 #include <chrono>
 #include <csignal>
 #include <thread>
 
+#ifndef _WIN32
 extern char** environ;
+#endif
 
 namespace shell {
 
+// POSIX; the Windows platform is program_launcher_win.cpp.
+#ifndef _WIN32
 namespace {
 
 class PosixProcess : public StartedProcess {
@@ -122,6 +128,8 @@ std::unique_ptr<StartedProcess> PosixProcessPlatform::start(
   }
 }
 
+#endif  // _WIN32
+
 WaitClock WaitClock::steady() {
   return WaitClock{
       [] {
@@ -213,7 +221,7 @@ LaunchResult Start_Program(ProcessPlatform& platform, const WaitClock& clock,
 }
 
 LaunchResult Start_Program(const std::string& NomeSW, const std::string& Parameter, bool tipo) {
-  PosixProcessPlatform platform;
+  SystemProcessPlatform platform;
   return Start_Program(platform, WaitClock::steady(), NomeSW, split_parameters(Parameter), tipo);
 }
 
