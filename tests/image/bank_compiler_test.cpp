@@ -1,7 +1,9 @@
 #include "image/bank_compiler.h"
 
 #include <gtest/gtest.h>
+#ifndef _WIN32
 #include <sys/resource.h>
+#endif
 
 #include <csignal>
 #include <numeric>
@@ -591,6 +593,9 @@ TEST(BankFiles, WriteFailuresNameTheFileAndTheReason) {
 TEST(BankFiles, FailedWriteKeepsTheOldFile) {
   Project p;
   testing_support::write_bytes(p.bank1(), "previous image");
+#ifdef _WIN32
+  GTEST_SKIP() << "Windows has no file-size limit to make a write fail half way";
+#else
   struct rlimit old_limit {};
   ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &old_limit), 0);
   auto old_handler = std::signal(SIGXFSZ, SIG_IGN);
@@ -603,6 +608,7 @@ TEST(BankFiles, FailedWriteKeepsTheOldFile) {
   EXPECT_FALSE(r.write.bank1.ok);
   EXPECT_TRUE(r.write.bank2.ok);
   EXPECT_EQ(testing_support::read_bytes(p.bank1()), "previous image");
+#endif
 }
 
 TEST(BankFiles, MalformedProjectFileFailsAndWritesNothing) {
