@@ -1,7 +1,9 @@
 #!/bin/sh
 # cf40710-cli of the Linux build and of the Windows build (run under Wine) on
 # the same project and files: standard output, standard error, exit status and
-# every file written must be the same byte for byte.
+# every file written must be the same byte for byte. The one allowed difference:
+# paths the program joins itself use the system's separator ("Plant A\bin\x"
+# on Windows), so before comparing, those joins are written with "/".
 # Usage: windows_parity.sh LINUX_CLI WINE_RUNNER WINDOWS_CLI SOURCE_DIR
 set -u
 linux_cli="$1"
@@ -34,6 +36,12 @@ same() {  # args...
   for side in linux windows; do
     run "$side" "$@" >"$work/$side.out" 2>"$work/$side.err"
     echo "$?" >"$work/$side.status"
+  done
+  for part in out err; do
+    sed -e 's#\(Plant A\|Faulty\|No Such Project\)\\bin\\#\1/bin/#g' \
+      -e 's#\(Plant A\|Faulty\|No Such Project\)\\\([A-Za-z_]*\.xml\)#\1/\2#g' \
+      "$work/windows.$part" >"$work/windows.$part.joined"
+    mv "$work/windows.$part.joined" "$work/windows.$part"
   done
   for part in out err status; do
     if ! cmp -s "$work/linux.$part" "$work/windows.$part"; then
