@@ -232,8 +232,9 @@ HttpResponse WinHttpClient::get(const std::string& host, std::uint16_t port,
       if (!::WinHttpReadData(request.get(), buf, available < sizeof buf ? available : sizeof buf, &n))
         return failed("receive", static_cast<int>(status));
       if (n == 0) break;
-      if (length && body.size() + n >= *length) {  // the rest is not part of the reply
-        body.append(buf, static_cast<std::size_t>(*length - body.size()));
+      const std::uint64_t limit = length.value_or(UINT64_MAX);
+      if (body.size() + n >= limit) {  // the rest is not part of the reply
+        body.append(buf, static_cast<std::size_t>(limit - body.size()));
         break;
       }
       if (body.size() + n > limits_.max_body_bytes)

@@ -125,9 +125,14 @@ TEST(HttpClient, Replies) {
     // WinHTTP parses the reply and words its own failures; our limits keep ours.
     const std::string own = c.error;
     if (own.find("too large") != std::string::npos || own.rfind("HTTP status", 0) == 0 ||
-        own == "reply body truncated")
-#endif
+        own == "reply body truncated") {
+      EXPECT_EQ(r.error, c.error) << c.name;
+    } else {
+      EXPECT_FALSE(r.ok ? !r.error.empty() : r.error.empty()) << c.name << ": " << r.error;
+    }
+#else
     EXPECT_EQ(r.error, c.error) << c.name;
+#endif
     EXPECT_EQ(r.body, c.body) << c.name;
   }
 }

@@ -30,9 +30,10 @@ namespace {
 
 const std::string kCli = CF_CLI_PATH;
 
-std::string quoted(const fs::path& p) { return "'" + p.string() + "'"; }
 
 #ifndef _WIN32
+std::string quoted(const fs::path& p) { return "'" + p.string() + "'"; }
+
 bool has(const std::string& text, const std::string& part) {
   return text.find(part) != std::string::npos;
 }

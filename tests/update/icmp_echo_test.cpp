@@ -46,7 +46,7 @@ std::string describe(const EchoResult& r) {
   return "?";
 }
 
-const char* kind_name(IcmpEchoClient::SocketKind k) {
+[[maybe_unused]] const char* kind_name(IcmpEchoClient::SocketKind k) {
   switch (k) {
     case IcmpEchoClient::SocketKind::Automatic:
       return "none";

@@ -99,8 +99,9 @@ TEST(SerialPorts, ComPortsProbedByName) {
     EXPECT_EQ(p.device, "\\\\.\\" + p.name);
   }
   EXPECT_NE(std::find(names.begin(), names.end(), present), names.end()) << present;
-  if (!busy_name.empty())
+  if (!busy_name.empty()) {
     EXPECT_NE(std::find(names.begin(), names.end(), busy_name), names.end()) << busy_name;
+  }
   // In number order, COM2 before COM10.
   for (std::size_t i = 1; i < ports.size(); ++i)
     EXPECT_LT(std::stoi(ports[i - 1].name.substr(3)), std::stoi(ports[i].name.substr(3)));
