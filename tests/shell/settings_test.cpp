@@ -116,14 +116,18 @@ TEST(StartUp, RestoresTheStoredConfigurationOnlyBelowProjects) {
   TempDir outside;
   const Case cases[] = {
       {"plain name", "Plant", true},
-      {"name of blanks only", "   ", true},
+#ifndef _WIN32
+      {"name of blanks only", "   ", true},  // Windows drops trailing blanks from names
+#endif
       {"absolute path of an existing directory", outside.path().string(), false},
       {"deleted configuration", "Gone", false},
   };
   for (const auto& c : cases) {
     TempDir dir;
     std::filesystem::create_directories(dir / "PROJECTS" / "Plant");
+#ifndef _WIN32
     std::filesystem::create_directories(dir / "PROJECTS" / "   ");
+#endif
     ConfSettings stored;
     stored.Active_Project = c.stored;
     ASSERT_TRUE(shell::write_settings(dir.path(), stored).ok);
