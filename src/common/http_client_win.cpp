@@ -79,6 +79,18 @@ bool has_line_break(std::string_view s) {
   return s.find_first_of(std::string_view("\r\n\0", 3)) != std::string_view::npos;
 }
 
+// A host that can stand in a URL as it is: a name, an IPv4 or an IPv6 address
+// (the same rule as the libcurl client's).
+bool valid_url_host(std::string_view s) {
+  if (s.empty()) return false;
+  for (char c : s) {
+    bool ok = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+              c == '-' || c == '.' || c == '_' || c == ':';
+    if (!ok) return false;
+  }
+  return true;
+}
+
 bool valid_header_name(std::string_view s) {
   if (s.empty()) return false;
   for (char c : s) {
@@ -134,7 +146,7 @@ HttpResponse WinHttpClient::get(const std::string& host, std::uint16_t port,
                                 const std::vector<HttpHeader>& headers) {
   try {
     if (port == 0) return failure("invalid port");
-    if (host.empty() || has_line_break(host) || host.find(' ') != std::string::npos ||
+    if (!valid_url_host(host) ||
         path_and_query.empty() || path_and_query[0] != '/' || has_line_break(path_and_query) ||
         path_and_query.find(' ') != std::string::npos)
       return failure("invalid request");

@@ -63,7 +63,9 @@ EchoResult IcmpEchoClient::echo(std::string_view target, std::string_view data,
     // exceeded) instead of one: not answered, as on the other systems.
     if (err == IP_REQ_TIMED_OUT || err == ERROR_TIMEOUT || (err >= IP_STATUS_BASE && err <= IP_GENERAL_FAILURE))
       return EchoResult{};
-    return failure("IcmpSendEcho2: " + common::win::error_text(err));
+    EchoResult r = failure("IcmpSendEcho2: " + common::win::error_text(err));
+    r.not_permitted = err == ERROR_ACCESS_DENIED;
+    return r;
   }
   const auto* r = reinterpret_cast<const ICMP_ECHO_REPLY*>(reply.data());
   if (r->Status != IP_SUCCESS) {

@@ -169,6 +169,7 @@ TEST(Settings, UnparsableOrNonRegularFileReadsAsMissingWithoutBlocking) {
     testing_support::write_bytes(dir / "Zozevoride.xml", text);
     EXPECT_EQ(shell::read_settings(dir.path()), ConfSettings{});
   }
+#ifndef _WIN32  // FIFOs and device links: POSIX
   TempDir fifo_dir, zero_dir;
   ASSERT_EQ(::mkfifo((fifo_dir / "Zozevoride.xml").c_str(), 0644), 0);
   std::filesystem::create_symlink("/dev/zero", zero_dir / "Zozevoride.xml");
@@ -176,12 +177,14 @@ TEST(Settings, UnparsableOrNonRegularFileReadsAsMissingWithoutBlocking) {
   EXPECT_EQ(shell::read_settings(fifo_dir.path()), ConfSettings{});
   EXPECT_EQ(shell::read_settings(zero_dir.path()), ConfSettings{});
   ::alarm(0);
+#endif
 }
 
 }  // namespace
 
 namespace {
 
+#ifndef _WIN32  // FIFOs: POSIX
 TEST(StartUp, NeverBlocksOnASettingsOrLanguageFileThatIsNoRegularFile) {
   TempDir dir;
   std::filesystem::create_directories(dir / "LANGUAGE");
@@ -195,5 +198,6 @@ TEST(StartUp, NeverBlocksOnASettingsOrLanguageFileThatIsNoRegularFile) {
   EXPECT_EQ(s.Lang_Table.text(15), "New Configuration");
   EXPECT_FALSE(s.has_project());
 }
+#endif  // _WIN32
 
 }  // namespace
