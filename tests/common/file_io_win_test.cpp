@@ -81,7 +81,7 @@ TEST(WindowsFiles, ReadOnlyFileIsNotReplaced) {
   ::SetFileAttributesW(file.c_str(), FILE_ATTRIBUTE_NORMAL);
   EXPECT_FALSE(w.ok);
   EXPECT_EQ(w.file, file.string());
-  EXPECT_FALSE(w.reason.empty());
+  EXPECT_EQ(w.reason, "the file is read-only");
   EXPECT_EQ(read_bytes(file), "old");
   EXPECT_EQ(entries(dir.path()), 1) << "temporary file left behind";
 }
@@ -103,6 +103,70 @@ TEST(WindowsFiles, ReplaceAndFailCleanly) {
   EXPECT_FALSE(common::write_file_atomic(dir / "sub.xml", "x").ok);
   EXPECT_TRUE(fs::is_directory(dir / "sub.xml"));
   EXPECT_EQ(entries(dir.path()), 3);
+}
+
+// The bank pair: a read-only second file keeps the first one unchanged too.
+TEST(WindowsFiles, ASetWithAReadOnlyFileIsNotWritten) {
+  TempDir dir;
+  write_bytes(dir / "bank1.bin", "old 1");
+  write_bytes(dir / "bank2.bin", "old 2");
+  ASSERT_TRUE(::SetFileAttributesW((dir / "bank2.bin").c_str(), FILE_ATTRIBUTE_READONLY));
+  const auto r = common::write_files_atomic({{dir / "bank1.bin", "new 1"}, {dir / "bank2.bin", "new 2"}});
+  ::SetFileAttributesW((dir / "bank2.bin").c_str(), FILE_ATTRIBUTE_NORMAL);
+  ASSERT_EQ(r.size(), 2u);
+  EXPECT_FALSE(r[0].ok);
+  EXPECT_EQ(r[0].reason, "not written, because " + (dir / "bank2.bin").string() + " could not be written");
+  EXPECT_FALSE(r[1].ok);
+  EXPECT_EQ(r[1].reason, "the file is read-only");
+  EXPECT_EQ(read_bytes(dir / "bank1.bin"), "old 1");
+  EXPECT_EQ(read_bytes(dir / "bank2.bin"), "old 2");
+  EXPECT_EQ(entries(dir.path()), 2) << "temporary file left behind";
+}
+
+TEST(WindowsFiles, ReadsAreBoundedBySize) {
+  TempDir dir;
+  write_bytes(dir / "f.xml", std::string(100, 'x'));
+  ReadResult r = common::read_file(dir / "f.xml", 99);
+  EXPECT_EQ(r.status, ReadResult::Status::TooLarge);
+  EXPECT_EQ(r.reason, "the file is larger than 99 bytes");
+  EXPECT_EQ(common::read_file(dir / "f.xml", 100).data, std::string(100, 'x'));
+}
+
+// Only plain files named like our temporaries are removed: a folder of that
+// name stays.
+TEST(WindowsFiles, StaleTemporaryFoldersAreLeftAlone) {
+  TempDir dir;
+  fs::create_directory(dir / ".f.xml.Ab3dE9");
+  write_bytes(dir / ".f.xml.Zz9yX8", "stale");
+  ASSERT_TRUE(common::write_file_atomic(dir / "f.xml", "new").ok);
+  EXPECT_TRUE(fs::is_directory(dir / ".f.xml.Ab3dE9"));
+  EXPECT_FALSE(fs::exists(dir / ".f.xml.Zz9yX8"));
+  EXPECT_EQ(entries(dir.path()), 2);
+}
+
+TEST(WindowsFiles, FileIsWrittenInPlaceWhenTheFolderTakesNoNewEntry) {
+  TempDir dir;
+  const fs::path locked = dir / "locked";
+  fs::create_directory(locked);
+  write_bytes(locked / "f.xml", "old content that is longer");
+  ASSERT_TRUE(::SetFileAttributesW(locked.c_str(), FILE_ATTRIBUTE_READONLY));
+  // Windows itself ignores the attribute on folders (only an access control
+  // list refuses new entries there); Wine maps it to the folder's mode.
+  HANDLE probe = ::CreateFileW((locked / "probe").c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                               FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (probe != INVALID_HANDLE_VALUE) {
+    ::CloseHandle(probe);
+    ::DeleteFileW((locked / "probe").c_str());
+    ::SetFileAttributesW(locked.c_str(), FILE_ATTRIBUTE_NORMAL);
+    GTEST_SKIP() << "this folder still takes new files (read-only folder attribute not enforced here)";
+  }
+  const common::WriteResult in_place = common::write_file_atomic(locked / "f.xml", "new");
+  const common::WriteResult new_file = common::write_file_atomic(locked / "g.xml", "new");
+  ::SetFileAttributesW(locked.c_str(), FILE_ATTRIBUTE_NORMAL);
+  EXPECT_TRUE(in_place.ok) << in_place.reason;
+  EXPECT_FALSE(new_file.ok);
+  EXPECT_EQ(read_bytes(locked / "f.xml"), "new");
+  EXPECT_EQ(entries(locked), 1);
 }
 
 }  // namespace
