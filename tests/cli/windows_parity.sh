@@ -20,6 +20,10 @@ for side in linux windows; do
 done
 failed=0
 steps=0
+# The description files carry a date: the same one on both sides.
+SOURCE_DATE_EPOCH=1705331229
+TZ=UTC
+export SOURCE_DATE_EPOCH TZ
 
 run() {  # side args...
   side="$1"
@@ -39,7 +43,7 @@ same() {  # args...
   done
   for part in out err; do
     sed -e 's#\(Plant A\|Faulty\|No Such Project\)\\bin\\#\1/bin/#g' \
-      -e 's#\(Plant A\|Faulty\|No Such Project\)\\\([A-Za-z_]*\.xml\)#\1/\2#g' \
+      -e 's#\(Plant A\|Faulty\|No Such Project\)\\\([A-Za-z0-9_.-]*\.xml\)#\1/\2#g' \
       "$work/windows.$part" >"$work/windows.$part.joined"
     mv "$work/windows.$part.joined" "$work/windows.$part"
   done
@@ -63,6 +67,19 @@ for eds in "$work"/linux/*.eds; do
   same eds "$(basename "$eds")"
 done
 same lang-template
+# A rule-table module file: exported as CSV, a broken one refused, replaced
+# from CSV (the written file is compared below), then checked with the project.
+same table export "Plant A" knx
+same table export Faulty knx
+same table import "Plant A" knx knx_rows.csv
+same table export "Plant A" knx
+same check "Plant A"
+# The description-file writers (the files themselves are compared below).
+same gsdml "Plant A"
+same gsd "Plant A" dev
+same mib "Plant A" agent
+same ede "Plant A" objs
+same canopen-eds "Plant A" node
 same
 same compile "No Such Project"
 
