@@ -4,7 +4,9 @@
 // directory's inherited security, as a new POSIX file gets the umask's mode).
 #include <windows.h>
 
+#include <cstring>
 #include <string>
+#include <string_view>
 
 #include "common/file_io.h"
 #include "common/file_io_stage.h"
@@ -65,6 +67,17 @@ DWORD write_all(HANDLE h, std::string_view data) {
   return 0;
 }
 
+// is_temporary_of on the UTF-16 names the system gives (no round trip
+// through the narrow form of a path).
+bool is_temporary_name(const fs::path& path, std::wstring_view entry) {
+  const std::wstring prefix = L"." + path.filename().native() + L".";
+  if (entry.size() != prefix.size() + detail::kTempSuffixLength || entry.substr(0, prefix.size()) != prefix)
+    return false;
+  for (wchar_t c : entry.substr(prefix.size()))
+    if (c == 0 || c > 0x7f || !std::strchr(detail::kTempAlphabet, static_cast<char>(c))) return false;
+  return true;
+}
+
 // Removes the temporaries that interrupted saves of `path` left behind:
 // plain files only, never a folder or a link of that name.
 void remove_stale_temporaries(const fs::path& path) {
@@ -75,7 +88,7 @@ void remove_stale_temporaries(const fs::path& path) {
   if (h == INVALID_HANDLE_VALUE) return;
   do {
     if (found.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) continue;
-    if (!is_temporary_of(path, win::narrow(found.cFileName))) continue;
+    if (!is_temporary_name(path, found.cFileName)) continue;
     ::DeleteFileW((dir / found.cFileName).c_str());
   } while (::FindNextFileW(h, &found));
   ::FindClose(h);

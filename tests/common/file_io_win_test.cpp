@@ -142,6 +142,16 @@ TEST(WindowsFiles, StaleTemporaryFoldersAreLeftAlone) {
   EXPECT_TRUE(fs::is_directory(dir / ".f.xml.Ab3dE9"));
   EXPECT_FALSE(fs::exists(dir / ".f.xml.Zz9yX8"));
   EXPECT_EQ(entries(dir.path()), 2);
+
+  // Names beyond ASCII are matched in UTF-16.
+  TempDir other;
+  const std::wstring name = L"Pr\u00fcfung \u65e5.xml";
+  write_bytes(other.path() / fs::path(L"." + name + L".Ab3dE9"), "stale");
+  write_bytes(other.path() / fs::path(L"." + name + L".Ab3d\u00e9E"), "someone else's");
+  ASSERT_TRUE(common::write_file_atomic(other.path() / fs::path(name), "new").ok);
+  EXPECT_FALSE(fs::exists(other.path() / fs::path(L"." + name + L".Ab3dE9")));
+  EXPECT_TRUE(fs::exists(other.path() / fs::path(L"." + name + L".Ab3d\u00e9E")));
+  EXPECT_EQ(entries(other.path()), 2);
 }
 
 TEST(WindowsFiles, FileIsWrittenInPlaceWhenTheFolderTakesNoNewEntry) {
