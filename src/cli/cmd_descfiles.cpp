@@ -153,7 +153,7 @@ const Registrar kGsdml(
                  "composed name GSDML-V2.31-Velmor-GW40810[_TEXT]-YYYYMMDD.xml and prints "
                  "its path.") +
          kReplace,
-     run_gsdml, 60});
+     run_gsdml, 59});  // table is 60: equal orders would list in link order
 const Registrar kGsd(
     {"gsd", kGsdUsage,
      std::string("Writes the PROFIBUS GSD file of PROJECT_DIR/ParGen.xml to OUT (\".gsd\" "

@@ -1,4 +1,9 @@
 // cf40710-cli: the configurator's core for scripts and black-box tests.
+#ifdef _WIN32
+#include <fcntl.h>
+#include <io.h>
+#endif
+
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
@@ -67,6 +72,11 @@ int finish(int status) {
 }  // namespace
 
 int main(int argc, char** argv) {
+#ifdef _WIN32
+  // Output byte for byte as on other systems: no "\r" added before "\n".
+  ::_setmode(::_fileno(stdout), _O_BINARY);
+  ::_setmode(::_fileno(stderr), _O_BINARY);
+#endif
   std::vector<std::string> args(argv + 1, argv + argc);
   if (!args.empty() && args[0] == "--version") {
     std::cout << shell::kConfiguratorCode << " " << shell::kVersion << "\n";

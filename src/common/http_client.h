@@ -55,6 +55,26 @@ class PosixHttpClient : public HttpClient {
   HttpLimits limits_;
 };
 
+#ifdef _WIN32
+// WinHTTP with the same request (HTTP/1.0, the given headers), no proxy, no
+// redirects, no cookies, and the same limits: the time-outs bound name lookup,
+// connect, each send and receive, the total is checked between reads, and the
+// header and body caps end the exchange.
+class WinHttpClient : public HttpClient {
+ public:
+  explicit WinHttpClient(HttpLimits limits = {}) : limits_(limits) {}
+  HttpResponse get(const std::string& host, std::uint16_t port, const std::string& path_and_query,
+                   const std::vector<HttpHeader>& headers) override;
+  const HttpLimits& limits() const { return limits_; }
+
+ private:
+  HttpLimits limits_;
+};
+using SystemHttpClient = WinHttpClient;
+#else
+using SystemHttpClient = PosixHttpClient;
+#endif
+
 // The request text PosixHttpClient sends, or an empty string when a part would
 // break the request (line breaks in a header, a path not starting with '/').
 std::string build_http_get_request(const std::string& host, std::uint16_t port,

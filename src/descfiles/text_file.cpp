@@ -145,7 +145,11 @@ std::tm stamp_time() {
     }
   }
   std::tm tm{};
+#ifdef _WIN32
+  localtime_s(&tm, &t);
+#else
   localtime_r(&t, &tm);
+#endif
   return tm;
 }
 

@@ -40,7 +40,7 @@ TFSoftOptions::TFSoftOptions(AppContext& ctx, QWidget* parent,
                              std::function<void()> change_language)
     : CfDialog(ctx, "TFSoftOptions", parent, Build::OnFirstShow),
       change_language_(std::move(change_language)),
-      own_client_(std::make_unique<common::PosixHttpClient>()) {
+      own_client_(std::make_unique<common::SystemHttpClient>()) {
   setFixedSize(500, 392);
   Set_Lang();  // the caption; the rest once built
 }

@@ -102,7 +102,7 @@ bool Check_Version(common::HttpClient& client, const VendorEndpoint& endpoint) {
 bool Check_Version(common::HttpClient& client) { return Check_Version(client, vendor_endpoint()); }
 
 bool Check_Version() {
-  common::PosixHttpClient client;
+  common::SystemHttpClient client;
   return Check_Version(client);
 }
 

@@ -50,7 +50,7 @@ bool is_newer_version(std::string_view answer, std::string_view current_version)
 // Every failure gives false; nothing is reported.
 bool Check_Version(common::HttpClient& client, const VendorEndpoint& endpoint);
 bool Check_Version(common::HttpClient& client);  // at vendor_endpoint()
-bool Check_Version();                            // PosixHttpClient with default limits
+bool Check_Version();                            // SystemHttpClient with default limits
 
 // "http://<vendor host>/Home/download/download.asp#GW40710": the target of the
 // update notice links.

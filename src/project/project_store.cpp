@@ -1,7 +1,11 @@
 #include "project/project_store.h"
 
+#ifdef _WIN32
+#include <windows.h>
+#else
 #include <dirent.h>
 #include <sys/stat.h>
+#endif
 
 #include "common/file_io.h"
 #include "common/text.h"
@@ -28,7 +32,11 @@ ProjectFiles make_files(const fs::path& dir) {
 }
 
 fs::path project_dir(const fs::path& dir_projects, const std::string& name) {
+#ifdef _WIN32
+  return fs::path(dir_projects.native() + L'\\' + fs::path(name).native());
+#else
   return fs::path(dir_projects.native() + '/' + name);
+#endif
 }
 
 CreateResult create_project(const fs::path& dir_projects, const std::string& name) {
@@ -41,7 +49,11 @@ CreateResult create_project(const fs::path& dir_projects, const std::string& nam
       name.find('\0') != std::string::npos)
     return CreateResult::Failed;
   // One level only: the PROJECTS directory itself must exist.
+#ifdef _WIN32
+  if (!::CreateDirectoryW(dir.c_str(), nullptr)) return CreateResult::Failed;
+#else
   if (::mkdir(dir.c_str(), 0777) != 0) return CreateResult::Failed;
+#endif
   std::error_code ec;
   fs::create_directories(dir / "bin", ec);  // a failure here is not reported
   return CreateResult::Ok;
@@ -49,6 +61,16 @@ CreateResult create_project(const fs::path& dir_projects, const std::string& nam
 
 std::vector<std::string> list_projects(const fs::path& dir_projects) {
   std::vector<std::string> out;
+#ifdef _WIN32
+  std::error_code ec;
+  for (fs::directory_iterator it(dir_projects, ec), end; !ec && it != end; it.increment(ec)) {
+    std::string name = it->path().filename().string();
+    if (name.empty() || name[0] == '.') continue;
+    std::error_code dec;
+    if (it->is_directory(dec)) out.push_back(std::move(name));
+  }
+  return out;
+#else
   DIR* d = ::opendir(dir_projects.c_str());
   if (!d) return out;
   while (dirent* e = ::readdir(d)) {
@@ -63,6 +85,7 @@ std::vector<std::string> list_projects(const fs::path& dir_projects) {
   }
   ::closedir(d);
   return out;
+#endif
 }
 
 int preselect_project(const std::vector<std::string>& list, const std::string& current) {

@@ -1,6 +1,10 @@
 #include "shell/app_state.h"
 
+#ifdef _WIN32
+#include <windows.h>
+#else
 #include <sys/stat.h>
+#endif
 
 #include "common/file_io.h"
 
@@ -22,7 +26,11 @@ void AppState::set_active_project(const std::string& name) {
 void start_up(AppState& s, const fs::path& dir_program) {
   s.set_program_dir(dir_program);
   for (const fs::path& d : {s.Dir_Master, s.Dir_Projects, s.Dir_Language})
+#ifdef _WIN32
+    if (!common::exists(d)) ::CreateDirectoryW(d.c_str(), nullptr);  // one level; a failure shows later
+#else
     if (!common::exists(d)) ::mkdir(d.c_str(), 0777);  // one level; a failure shows later
+#endif
   s.Active_Project.clear();
   s.update_read_back = true;
   s.Conf_Settings = read_settings(s.Dir_Program);

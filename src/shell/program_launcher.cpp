@@ -1,18 +1,24 @@
 #include "shell/program_launcher.h"
 
+#ifndef _WIN32
 #include <spawn.h>
 #include <sys/types.h>
 #include <sys/wait.h>
+#endif
 
 #include <cerrno>
 #include <chrono>
 #include <csignal>
 #include <thread>
 
+#ifndef _WIN32
 extern char** environ;
+#endif
 
 namespace shell {
 
+// POSIX; the Windows platform is program_launcher_win.cpp.
+#ifndef _WIN32
 namespace {
 
 class PosixProcess : public StartedProcess {
@@ -130,6 +136,8 @@ std::unique_ptr<StartedProcess> PosixProcessPlatform::start(
   }
 }
 
+#endif  // _WIN32
+
 WaitClock WaitClock::steady() {
   return WaitClock{
       [] {
@@ -222,7 +230,7 @@ LaunchResult Start_Program(ProcessPlatform& platform, const WaitClock& clock,
 
 LaunchResult Start_Program(const std::string& NomeSW, const std::string& Parameter, bool tipo,
                            const std::string& working_dir) {
-  PosixProcessPlatform platform;
+  SystemProcessPlatform platform;
   LaunchOptions options;
   options.working_dir = working_dir;
   return Start_Program(platform, WaitClock::steady(), NomeSW, split_parameters(Parameter), tipo,

@@ -52,6 +52,24 @@ class PosixProcessPlatform : public ProcessPlatform {
                                         const std::string& working_dir) override;
 };
 
+#ifdef _WIN32
+// CreateProcessW without a shell and without inherited handles; `hidden` starts
+// the program's window hidden. Destroying the watcher only closes its handle.
+class WinProcessPlatform : public ProcessPlatform {
+ public:
+  std::unique_ptr<StartedProcess> start(const std::string& program,
+                                        const std::vector<std::string>& arguments, bool hidden,
+                                        const std::string& working_dir) override;
+};
+using SystemProcessPlatform = WinProcessPlatform;
+#else
+using SystemProcessPlatform = PosixProcessPlatform;
+#endif
+
+// Windows command line for `program` and `arguments`, each quoted so that the
+// usual command-line splitting (and split_parameters) gives them back unchanged.
+std::string build_command_line(const std::string& program, const std::vector<std::string>& arguments);
+
 // Time for the wait loop: a monotonic millisecond tick and a pause.
 struct WaitClock {
   std::function<std::uint64_t()> now_ms;

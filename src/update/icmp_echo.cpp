@@ -1,10 +1,14 @@
 #include "update/icmp_echo.h"
 
+#ifdef _WIN32
+#include <winsock2.h>
+#else
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
+#endif
 
 #include <atomic>
 #include <cerrno>
@@ -20,6 +24,8 @@ constexpr std::uint8_t kEchoRequest = 8;
 constexpr std::size_t kIcmpHeaderSize = 8;
 constexpr std::size_t kMaxIpHeaderSize = 60;
 
+// Sockets are POSIX only; the Windows client is icmp_echo_win.cpp.
+#ifndef _WIN32
 class Socket {
  public:
   explicit Socket(int fd) : fd_(fd) {}
@@ -44,6 +50,7 @@ EchoResult failure(std::string why) {
   r.error = std::move(why);
   return r;
 }
+#endif  // _WIN32
 
 std::uint16_t read_be16(const std::uint8_t* p) {
   return static_cast<std::uint16_t>((p[0] << 8) | p[1]);
@@ -54,6 +61,7 @@ void write_be16(std::uint8_t* p, std::uint16_t v) {
   p[1] = static_cast<std::uint8_t>(v & 0xFF);
 }
 
+#ifndef _WIN32
 // Errors of socket() that mean "this kind of socket is not available here".
 bool is_unavailable(int err) {
   return err == EACCES || err == EPERM || err == EPROTONOSUPPORT || err == EAFNOSUPPORT ||
@@ -75,6 +83,7 @@ std::uint16_t next_identifier() {
   return static_cast<std::uint16_t>((static_cast<std::uint32_t>(::getpid()) * 40503u + n) & 0xFFFF);
 }
 
+#endif  // _WIN32
 }  // namespace
 
 std::optional<std::array<std::uint8_t, 4>> parse_dotted_ipv4(std::string_view text) {
@@ -147,6 +156,7 @@ IcmpEchoClient::IcmpEchoClient() : IcmpEchoClient(Options{}) {}
 
 IcmpEchoClient::IcmpEchoClient(Options options) : options_(options) {}
 
+#ifndef _WIN32
 EchoResult IcmpEchoClient::echo(std::string_view target, std::string_view data,
                                 std::uint16_t sequence) {
   last_socket_ = SocketKind::Automatic;
@@ -248,5 +258,7 @@ EchoResult IcmpEchoClient::echo(std::string_view target, std::string_view data,
     ++last_ignored_;
   }
 }
+
+#endif  // _WIN32
 
 }  // namespace update

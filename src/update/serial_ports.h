@@ -8,8 +8,8 @@
 namespace update {
 
 struct SerialPort {
-  std::string name;    // "ttyS0", "ttyUSB0", "ttyACM0"
-  std::string device;  // "/dev/ttyS0"
+  std::string name;    // "ttyS0", "ttyUSB0", "ttyACM0"; "COM3" on Windows
+  std::string device;  // "/dev/ttyS0"; "\\.\COM3" on Windows
 };
 
 // Where to look; tests point these at temporary directories.
@@ -25,6 +25,8 @@ struct SerialProbeDirs {
 // device without any sysfs entry is opened (non-blocking, no controlling
 // terminal) and counts when the open succeeds or is refused as busy or not
 // permitted, i.e. the port exists but is in use or protected.
+// On Windows: COM1 to COM256 in order, each present when it opens or is
+// refused as in use or not permitted; `dirs` is not used there.
 std::vector<SerialPort> list_serial_ports(const SerialProbeDirs& dirs = {});
 
 }  // namespace update

@@ -3,8 +3,10 @@
 // standard output. Every command runs under a kill timer, so a reader that
 // blocks fails the test instead of hanging it.
 #include <gtest/gtest.h>
+#ifndef _WIN32
 #include <sys/stat.h>
 #include <unistd.h>
+#endif
 
 #include <filesystem>
 #include <string>
@@ -27,7 +29,13 @@ const std::string kRulesFile = "EtherNetIP_Master_Rules.xml";
 std::string quoted(const fs::path& p) { return "'" + p.string() + "'"; }
 
 // The CLI under a kill timer: a blocked reader ends with status 137.
+#ifdef _WIN32
+// No timeout(1) there; only the XML checks below run on Windows, and they
+// read regular files.
+std::string cli(const std::string& args) { return kCli + " " + args; }
+#else
 std::string cli(const std::string& args) { return "timeout -s KILL 30 " + kCli + " " + args; }
+#endif
 
 bool starts_with(const std::string& s, const std::string& prefix) { return s.rfind(prefix, 0) == 0; }
 
@@ -118,6 +126,7 @@ TEST(CliRobust, PositionsInUtf16FilesCountDecodedCharacters) {
   EXPECT_NE(out.find("(line 13, column 7): "), std::string::npos) << out;
 }
 
+#ifndef _WIN32
 // The CLI as an unprivileged user when the tests run as root, so that
 // permission bits apply. Root runs a copy in a directory everyone may enter,
 // wherever the build tree lies.
@@ -259,5 +268,12 @@ TEST(CliRobust, ReadOnlyBankFileIsNotReplacedAndNamed) {
   EXPECT_EQ(read_bytes(bank1), "old 1");
   EXPECT_EQ(read_bytes(bank2), "old 2") << "the pair stays from one compile";
 }
+
+#else
+TEST(CliRobust, PosixOnlyCases) {
+  GTEST_SKIP() << "permission bits, FIFOs, /dev/full and the kill timer are POSIX matters; the "
+                  "Windows file layer's refusals are in file_io_win_test";
+}
+#endif  // _WIN32
 
 }  // namespace

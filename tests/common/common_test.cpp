@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
+#ifndef _WIN32
 #include <sys/resource.h>
+#endif
 
 #include <csignal>
 
@@ -202,6 +204,9 @@ TEST(AtomicWrite, ReplacesAndReportsFailures) {
   EXPECT_EQ(r.file, (dir / "missing" / "f.xml").string());
   EXPECT_FALSE(r.reason.empty());
 
+#ifdef _WIN32
+  GTEST_SKIP() << "Windows has no file-size limit to make a write fail half way";
+#else
   // A write that fails half way (file-size limit, which also binds root): the old file stays.
   struct rlimit old_limit {};
   ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &old_limit), 0);
@@ -217,6 +222,7 @@ TEST(AtomicWrite, ReplacesAndReportsFailures) {
   int entries = 0;
   for ([[maybe_unused]] auto& e : std::filesystem::directory_iterator(dir.path())) ++entries;
   EXPECT_EQ(entries, 1) << "temporary file left behind";
+#endif
 }
 
 TEST(ReadFile, RefusesHugeFiles) {

@@ -1,8 +1,10 @@
 // The file layer over hostile input and hostile disks.
 #include <gtest/gtest.h>
+#ifndef _WIN32
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#endif
 
 #include <chrono>
 #include <filesystem>
@@ -23,6 +25,9 @@ namespace {
 namespace fs = std::filesystem;
 using Status = common::ReadResult::Status;
 
+// Links, FIFOs, devices, permission bits, umask and owners: POSIX only; the
+// Windows rules are in file_io_win_test.cpp.
+#ifndef _WIN32
 // A reader that blocks would hang the test program; SIGALRM ends it instead.
 struct HangGuard {
   HangGuard() { ::alarm(30); }
@@ -129,6 +134,8 @@ TEST(AtomicWrite, ReadOnlyFileIsNotReplaced) {
   EXPECT_EQ(mode_of(dir / "f.xml"), 0444u);
 }
 
+#endif  // _WIN32
+
 TEST(AtomicWrite, StaleTemporariesOfInterruptedSavesAreRemoved) {
   TempDir dir;
   write_bytes(dir / "bank1.bin", "old");
@@ -143,6 +150,7 @@ TEST(AtomicWrite, StaleTemporariesOfInterruptedSavesAreRemoved) {
   EXPECT_EQ(read_bytes(dir / "bank1.bin"), "new");
 }
 
+#ifndef _WIN32
 TEST(AtomicWrite, FileIsWrittenInPlaceWhenTheDirectoryTakesNoNewEntry) {
   TempDir dir;
   fs::create_directory(dir / "locked");
@@ -165,6 +173,8 @@ TEST(AtomicWrite, FileIsWrittenInPlaceWhenTheDirectoryTakesNoNewEntry) {
   EXPECT_EQ(read_bytes(dir / "locked" / "f.xml"), "new");
   EXPECT_FALSE(fs::exists(dir / "locked" / "g.xml"));
 }
+
+#endif  // _WIN32
 
 TEST(AtomicWrite, ASetIsReplacedOnlyWhenEveryFileIsWritten) {
   TempDir dir;
@@ -351,6 +361,7 @@ TEST(ProjectXml, WritersNeverMakeAFileTheStrictCheckRefuses) {
 
 namespace {
 
+#ifndef _WIN32
 TEST(ReadFile, SizeBoundCountsWhatIsReadNotWhatStatClaims) {
   // Files of /proc report a size of 0; the bound applies to what is read.
   const common::ReadResult r = common::read_file("/proc/self/stat", 4096);
@@ -365,5 +376,7 @@ TEST(ReadFile, SizeBoundCountsWhatIsReadNotWhatStatClaims) {
   const common::ReadResult small = common::read_file(sys, 64);
   EXPECT_EQ(small.status, Status::Ok) << small.reason;
 }
+
+#endif  // _WIN32
 
 }  // namespace

@@ -52,6 +52,10 @@ TEST(CanopenEds, IsAValidIniFileWithEverySection) {
         "</PDO_CANopen>");
   const auto f = p.out("n.eds");
   ASSERT_TRUE(descfiles::write_canopen_eds_file(p.dir, f).ok());
+#ifdef _WIN32
+  GTEST_SKIP() << "the validator (Python's configparser) is a Linux program; the writer's bytes are compared "
+                  "with the Linux build's in cli_windows_parity";
+#endif
   std::string out;
   const int rc = testing_support::run_capture(
       "/usr/bin/python3 " + desctest::quoted(desctest::script("read_eds.py")) + " " +

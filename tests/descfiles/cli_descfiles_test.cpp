@@ -11,8 +11,14 @@ using testing_support::read_bytes;
 const std::string kCli = CF_CLI_PATH;
 
 int cli(const std::string& args, std::string& out) {
+#ifdef _WIN32
+  // cmd.exe has no "NAME=value command": the program inherits the fixed clock.
+  desctest::FixedClock clock;
+  return testing_support::run_capture(kCli + " " + args + " 2>&1", out);
+#else
   return testing_support::run_capture(
       "SOURCE_DATE_EPOCH=1705331229 TZ=UTC " + kCli + " " + args + " 2>&1", out);
+#endif
 }
 
 TEST(CliDescfiles, EachCommandWritesItsFileAndPrintsThePath) {

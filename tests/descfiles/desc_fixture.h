@@ -6,6 +6,13 @@
 
 #include "support/temp_dir.h"
 
+#ifdef _WIN32
+// The C runtime's environment under the POSIX names.
+inline int setenv(const char* name, const char* value, int) { return ::_putenv_s(name, value); }
+inline int unsetenv(const char* name) { return ::_putenv_s(name, ""); }
+inline std::time_t timegm(std::tm* t) { return ::_mkgmtime(t); }
+#endif
+
 namespace desctest {
 
 namespace fs = std::filesystem;

@@ -134,6 +134,10 @@ TEST(Gsdml, AnyStationNameGivesWellFormedLatin1Xml) {
   const std::string text = read_bytes(f);
   EXPECT_NE(text.find("ImplementationType=\"a&amp;b&lt;c&quot;d&gt;\xe9&#20013;\""),
             std::string::npos);
+#ifdef _WIN32
+  GTEST_SKIP() << "the validator (xmllint) is a Linux program; the writer's bytes are compared "
+                  "with the Linux build's in cli_windows_parity";
+#endif
   std::string out;
   const int rc = testing_support::run_capture(
       "xmllint --noout --encode UTF-8 " + desctest::quoted(f) +

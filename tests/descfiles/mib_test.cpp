@@ -44,6 +44,10 @@ TEST(Mib, ParsesWithTheSmiParser) {
   p.put("SNMP_Trap.xml", two_read_one_write());
   const auto f = p.out("g.mib");
   ASSERT_TRUE(descfiles::write_mib_file(p.dir, f).ok());
+#ifdef _WIN32
+  GTEST_SKIP() << "the validator (Python's pysmi) is a Linux program; the writer's bytes are compared "
+                  "with the Linux build's in cli_windows_parity";
+#endif
   std::string out;
   const int rc = testing_support::run_capture(
       "/usr/bin/python3 " + desctest::quoted(desctest::script("parse_mib.py")) + " " +

@@ -1,7 +1,9 @@
 #include "image/bank_compiler.h"
 
 #include <gtest/gtest.h>
+#ifndef _WIN32
 #include <sys/resource.h>
+#endif
 
 #include <csignal>
 #include <numeric>
@@ -598,6 +600,9 @@ TEST(BankFiles, FailedWriteKeepsTheOldFile) {
   Project p;
   testing_support::write_bytes(p.bank1(), "previous image");
   testing_support::write_bytes(p.bank2(), "previous bank 2");
+#ifdef _WIN32
+  GTEST_SKIP() << "Windows has no file-size limit to make a write fail half way";
+#else
   struct rlimit old_limit {};
   ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &old_limit), 0);
   auto old_handler = std::signal(SIGXFSZ, SIG_IGN);
@@ -614,6 +619,7 @@ TEST(BankFiles, FailedWriteKeepsTheOldFile) {
   int entries = 0;
   for ([[maybe_unused]] auto& e : std::filesystem::directory_iterator(p.dir() / "bin")) ++entries;
   EXPECT_EQ(entries, 2) << "temporary left behind";
+#endif
 }
 
 TEST(BankFiles, MalformedProjectFileFailsAndWritesNothing) {

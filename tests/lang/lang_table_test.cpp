@@ -187,6 +187,9 @@ TEST(LangTable, OverlongEntryKeepsItsBuiltinTextAndHugeFilesAreRefused) {
   EXPECT_EQ(t.text(15), "New Configuration");
 }
 
+// FIFOs, device links and link loops: POSIX (file_io_win_test covers the
+// Windows devices and pipes).
+#ifndef _WIN32
 TEST(LangTable, LanguageFileThatIsNoRegularFileIsReportedWithoutBlocking) {
   TempDir dir;
   ASSERT_EQ(::mkfifo((dir / "Deutsch.lng").c_str(), 0644), 0);
@@ -205,5 +208,6 @@ TEST(LangTable, LanguageFileThatIsNoRegularFileIsReportedWithoutBlocking) {
   }
   ::alarm(0);
 }
+#endif  // _WIN32
 
 }  // namespace

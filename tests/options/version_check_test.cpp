@@ -6,6 +6,13 @@
 
 #include "options/http_test_server.h"
 
+#ifdef _WIN32
+#include <cstdlib>
+// The C runtime's environment under the POSIX names.
+inline int setenv(const char* name, const char* value, int) { return ::_putenv_s(name, value); }
+inline int unsetenv(const char* name) { return ::_putenv_s(name, ""); }
+#endif
+
 using testing_support::TestHttpServer;
 
 namespace {
@@ -19,7 +26,7 @@ common::HttpLimits short_limits() {
 }
 
 bool check_against(TestHttpServer& server) {
-  common::PosixHttpClient client(short_limits());
+  common::SystemHttpClient client(short_limits());
   return options::Check_Version(client, {"127.0.0.1", server.port()});
 }
 
@@ -123,7 +130,7 @@ TEST(VersionCheck, SilentServerCountsAsNoNewerVersion) {
 }
 
 TEST(VersionCheck, UnreachableServerCountsAsNoNewerVersion) {
-  common::PosixHttpClient client(short_limits());
+  common::SystemHttpClient client(short_limits());
   EXPECT_FALSE(options::Check_Version(client, {"127.0.0.1", testing_support::closed_port()}));
 }
 

@@ -29,7 +29,9 @@ TEST(ProjectStore, CreateChecksInOrder) {
       {"Demo/sub", CreateResult::Failed},
       {"a\\b", CreateResult::Failed},
       {"/tmp", CreateResult::Failed},
-      {"   ", CreateResult::Ok},  // blanks count as characters
+#ifndef _WIN32
+      {"   ", CreateResult::Ok},  // blanks count as characters (Windows drops trailing blanks)
+#endif
       {"Line 7: Press", CreateResult::Ok},
       {std::string(300, 'x'), CreateResult::Failed},  // the file system refuses it
   };

@@ -1,9 +1,13 @@
 #include "shell/program_launcher.h"
 
-#include <fcntl.h>
 #include <gtest/gtest.h>
+#ifdef _WIN32
+#include <windows.h>
+#else
+#include <fcntl.h>
 #include <signal.h>
 #include <unistd.h>
+#endif
 
 #include <cerrno>
 #include <chrono>
@@ -159,7 +163,27 @@ TEST(SplitParameters, WindowsCommandLineRules) {
   for (const auto& c : cases) EXPECT_EQ(shell::split_parameters(c.text), c.args) << c.text;
 }
 
+TEST(BuildCommandLine, SplitsBackIntoTheSameArguments) {
+  using V = std::vector<std::string>;
+  const V cases[] = {
+      V{},
+      V{""},
+      V{"a b", "c\td"},
+      V{"say \"hi\""},
+      V{"C:\\Program Files\\", "tail\\"},
+      V{"a\\\"b", "\\\\\"", "\\"},
+      V{"%PATH%", "*", "$HOME", "x&y|z"},
+  };
+  for (const V& args : cases) {
+    const std::string line = shell::build_command_line("C:\\Program Files\\x.exe", args);
+    V expected{"C:\\Program Files\\x.exe"};
+    expected.insert(expected.end(), args.begin(), args.end());
+    EXPECT_EQ(shell::split_parameters(line), expected) << line;
+  }
+}
+
 // Real child processes.
+#ifndef _WIN32
 
 bool alive_and_not_zombie(pid_t pid) {
   std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
@@ -281,5 +305,118 @@ TEST(StartProgram, ChildGetsOnlyTheStandardDescriptors) {
   EXPECT_TRUE(r.ended);
   EXPECT_EQ(r.exit_code, 0);
 }
+
+#else  // _WIN32
+
+// The test child program, copied into its own folder so that the working
+// directory it reports is that folder, not the test's.
+std::filesystem::path copy_child(const TempDir& dir) {
+  const std::filesystem::path exe = dir / "child.exe";
+  std::filesystem::copy_file(CF_TEST_CHILD_PATH, exe);
+  return exe;
+}
+
+TEST(StartProgram, ChildGetsItsArgumentsItsFolderAndGivesItsExitCode) {
+  TempDir dir;
+  const auto exe = copy_child(dir);
+  // A relative file name: the child writes it into its working directory.
+  auto r = shell::Start_Program(exe.string(), "report out.txt 7 \"a b\" %PATH% * \"say \"\"hi\"\"\"",
+                                false, dir.path().string());
+  EXPECT_TRUE(r.started);
+  EXPECT_TRUE(r.ended);
+  EXPECT_EQ(r.exit_code, 7);
+  EXPECT_GT(r.process_id, 0);
+  const std::string text = testing_support::read_bytes(dir / "out.txt");
+  const auto nl = text.find('\n');
+  ASSERT_NE(nl, std::string::npos) << text;
+  EXPECT_TRUE(std::filesystem::equivalent(text.substr(0, nl), dir.path())) << text;
+  EXPECT_EQ(text.substr(nl + 1), "a b|%PATH%|*|say \"hi\"|");
+}
+
+TEST(StartProgram, RunsInTheGivenWorkingDirectoryOrOurs) {
+  TempDir dir;
+  const auto exe = copy_child(dir);
+  const std::filesystem::path work = dir / "work dir";
+  std::filesystem::create_directories(work);
+  const std::filesystem::path here = std::filesystem::current_path();
+  ASSERT_FALSE(std::filesystem::equivalent(here, dir.path()));
+  // The child reports its directory into the absolute file it is given.
+  const std::string out = (dir / "cwd.txt").string();
+  const auto reported = [&] {
+    const std::string text = testing_support::read_bytes(dir / "cwd.txt");
+    return text.substr(0, text.find('\n'));
+  };
+  auto r = shell::Start_Program(exe.string(), "report \"" + out + "\" 0", false, work.string());
+  ASSERT_TRUE(r.ended);
+  EXPECT_TRUE(std::filesystem::equivalent(reported(), work)) << reported();
+  EXPECT_EQ(std::filesystem::current_path(), here);  // ours is untouched
+
+  // Without a directory the child inherits ours.
+  r = shell::Start_Program(exe.string(), "report \"" + out + "\" 0", false);
+  ASSERT_TRUE(r.ended);
+  EXPECT_TRUE(std::filesystem::equivalent(reported(), here)) << reported();
+
+  // A directory that is not there starts nothing.
+  r = shell::Start_Program(exe.string(), "report x 0", false, (dir / "missing").string());
+  EXPECT_FALSE(r.started);
+}
+
+TEST(StartProgram, ProgramThatOutlastsTheBoundKeepsRunning) {
+  TempDir dir;
+  const auto exe = copy_child(dir);
+  shell::WinProcessPlatform platform;
+  shell::LaunchOptions o;
+  o.wait_bound_ms = 200;
+  CountingClock c;
+  auto r = shell::Start_Program(platform, c.clock(), exe.string(), {"sleep", "30000"}, true, o);
+  ASSERT_TRUE(r.started);
+  EXPECT_FALSE(r.ended);
+  EXPECT_FALSE(r.exit_code);
+  EXPECT_GE(c.pauses, 1);
+  HANDLE h = ::OpenProcess(PROCESS_TERMINATE | SYNCHRONIZE, FALSE, static_cast<DWORD>(r.process_id));
+  ASSERT_NE(h, nullptr) << "the program should still be running";
+  EXPECT_EQ(::WaitForSingleObject(h, 0), static_cast<DWORD>(WAIT_TIMEOUT));
+  ::TerminateProcess(h, 9);
+  ::WaitForSingleObject(h, 10000);
+  ::CloseHandle(h);
+}
+
+TEST(StartProgram, NothingToStart) {
+  TempDir dir;
+  testing_support::write_bytes(dir / "plain.exe", "not a program");
+  shell::WinProcessPlatform platform;
+  for (const std::string& p : {(dir / "missing.exe").string(), (dir / "plain.exe").string(),
+                               dir.path().string(), std::string()}) {
+    CountingClock c;
+    auto r = shell::Start_Program(platform, c.clock(), p, {}, false);
+    EXPECT_FALSE(r.started) << p;
+    EXPECT_EQ(c.pauses, 0) << p;
+  }
+}
+
+TEST(StartProgram, ChildInheritsNoHandle) {
+  TempDir dir;
+  const auto exe = copy_child(dir);
+  SECURITY_ATTRIBUTES sa{sizeof sa, nullptr, TRUE};  // inheritable on purpose
+  HANDLE event = ::CreateEventW(&sa, TRUE, FALSE, nullptr);
+  ASSERT_NE(event, nullptr);
+  // The child signals whatever the value names in its process: only an
+  // inherited handle would reach our event.
+  const std::string value = std::to_string(reinterpret_cast<ULONG_PTR>(event));
+  shell::WinProcessPlatform platform;
+  auto r = shell::Start_Program(platform, shell::WaitClock::steady(), exe.string(),
+                                {"signal", value}, false);
+  EXPECT_TRUE(r.ended);
+  EXPECT_EQ(r.exit_code, 0);
+  EXPECT_EQ(::WaitForSingleObject(event, 0), static_cast<DWORD>(WAIT_TIMEOUT));
+  ::CloseHandle(event);
+}
+
+TEST(StartProgram, PosixOnlyCases) {
+  GTEST_SKIP() << "zombie reaping and descriptor inheritance are POSIX matters; the Windows "
+                  "cases above cover the same rules";
+}
+
+#endif  // _WIN32
 
 }  // namespace

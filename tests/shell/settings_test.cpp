@@ -116,14 +116,18 @@ TEST(StartUp, RestoresTheStoredConfigurationOnlyBelowProjects) {
   TempDir outside;
   const Case cases[] = {
       {"plain name", "Plant", true},
-      {"name of blanks only", "   ", true},
+#ifndef _WIN32
+      {"name of blanks only", "   ", true},  // Windows drops trailing blanks from names
+#endif
       {"absolute path of an existing directory", outside.path().string(), false},
       {"deleted configuration", "Gone", false},
   };
   for (const auto& c : cases) {
     TempDir dir;
     std::filesystem::create_directories(dir / "PROJECTS" / "Plant");
+#ifndef _WIN32
     std::filesystem::create_directories(dir / "PROJECTS" / "   ");
+#endif
     ConfSettings stored;
     stored.Active_Project = c.stored;
     ASSERT_TRUE(shell::write_settings(dir.path(), stored).ok);
@@ -165,6 +169,7 @@ TEST(Settings, UnparsableOrNonRegularFileReadsAsMissingWithoutBlocking) {
     testing_support::write_bytes(dir / "Zozevoride.xml", text);
     EXPECT_EQ(shell::read_settings(dir.path()), ConfSettings{});
   }
+#ifndef _WIN32  // FIFOs and device links: POSIX
   TempDir fifo_dir, zero_dir;
   ASSERT_EQ(::mkfifo((fifo_dir / "Zozevoride.xml").c_str(), 0644), 0);
   std::filesystem::create_symlink("/dev/zero", zero_dir / "Zozevoride.xml");
@@ -172,12 +177,14 @@ TEST(Settings, UnparsableOrNonRegularFileReadsAsMissingWithoutBlocking) {
   EXPECT_EQ(shell::read_settings(fifo_dir.path()), ConfSettings{});
   EXPECT_EQ(shell::read_settings(zero_dir.path()), ConfSettings{});
   ::alarm(0);
+#endif
 }
 
 }  // namespace
 
 namespace {
 
+#ifndef _WIN32  // FIFOs: POSIX
 TEST(StartUp, NeverBlocksOnASettingsOrLanguageFileThatIsNoRegularFile) {
   TempDir dir;
   std::filesystem::create_directories(dir / "LANGUAGE");
@@ -191,5 +198,6 @@ TEST(StartUp, NeverBlocksOnASettingsOrLanguageFileThatIsNoRegularFile) {
   EXPECT_EQ(s.Lang_Table.text(15), "New Configuration");
   EXPECT_FALSE(s.has_project());
 }
+#endif  // _WIN32
 
 }  // namespace

@@ -1,7 +1,9 @@
 // cf40710-cli update as a black box: a real project directory, real ICMP echo
 // on the loopback, a real child process as the updater stand-in.
 #include <gtest/gtest.h>
+#ifndef _WIN32
 #include <sys/stat.h>
+#endif
 
 #include <filesystem>
 #include <string>
@@ -28,6 +30,8 @@ namespace {
 
 const std::string kCli = CF_CLI_PATH;
 
+
+#ifndef _WIN32
 std::string quoted(const fs::path& p) { return "'" + p.string() + "'"; }
 
 bool has(const std::string& text, const std::string& part) {
@@ -291,5 +295,12 @@ TEST(CliUpdate, UsageAndMissingDirectories) {
   EXPECT_EQ(hex.status, 1) << hex.err;
   EXPECT_EQ(hex.err.substr(0, 30), "Error!!! Check the Ip Address\n");
 }
+
+#else
+TEST(CliUpdate, AgainstTheLoopback) {
+  GTEST_SKIP() << "the updater stand-ins are shell scripts; on Windows the launcher is tested "
+                  "with a real child program (StartProgram) and the CLI by the parity test";
+}
+#endif  // _WIN32
 
 }  // namespace

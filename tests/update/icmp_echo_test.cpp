@@ -1,9 +1,13 @@
 #include "update/icmp_echo.h"
 
 #include <gtest/gtest.h>
+#ifdef _WIN32
+#include <winsock2.h>
+#else
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
+#endif
 
 #include <atomic>
 #include <chrono>
@@ -13,17 +17,21 @@
 #include "common/messages.h"
 #include "lang/lang_table.h"
 #include "support/temp_dir.h"
+#ifndef _WIN32
 #include "update/netns.h"
 
 #include <linux/capability.h>
 #include <sys/syscall.h>
+#endif
 #include "update/send_ping.h"
 #include "update/update_session.h"
 
 using update::EchoResult;
 using update::IcmpEchoClient;
+#ifndef _WIN32
 using update_test::ChildRun;
 using update_test::NetnsSetup;
+#endif
 
 namespace {
 
@@ -41,7 +49,7 @@ std::string describe(const EchoResult& r) {
   return "?";
 }
 
-const char* kind_name(IcmpEchoClient::SocketKind k) {
+[[maybe_unused]] const char* kind_name(IcmpEchoClient::SocketKind k) {
   switch (k) {
     case IcmpEchoClient::SocketKind::Automatic:
       return "none";
@@ -207,6 +215,9 @@ TEST(IcmpEchoLoopback, AnswersWithTheAddressAsData) {
 }
 
 TEST(IcmpEchoLoopback, RawSocketAnswers) {
+#ifdef _WIN32
+  GTEST_SKIP() << "Windows sends echo requests through the IP helper library, not a socket";
+#endif
   IcmpEchoClient::Options o;
   o.socket = IcmpEchoClient::SocketKind::Raw;
   IcmpEchoClient client(o);
@@ -247,6 +258,7 @@ TEST(IcmpEchoLoopback, ReachabilityTestPassesAfterTwoAnswers) {
   EXPECT_EQ(events, 2);
 }
 
+#ifndef _WIN32
 // ---- A silent converter: a private network namespace whose loopback ignores echo requests.
 
 #define EXPECT_CHILD_DONE(run)                                                           \
@@ -465,5 +477,11 @@ TEST(PrivateNamespace, SilentConverterEndsTheUpdateWithDeviceNotFound) {
                 ";message=" + warning +
                 ":Device Not Found!;file=absent;started=no;remembered=10.9.8.7,1,0;events>1=yes");
 }
+
+#else
+TEST(PrivateNamespace, SilentConverter) {
+  GTEST_SKIP() << "network namespaces are a Linux feature; no silent converter can be set up here";
+}
+#endif  // _WIN32
 
 }  // namespace

@@ -1,7 +1,14 @@
 #include "update/serial_ports.h"
 
 #include <gtest/gtest.h>
+#ifdef _WIN32
+#include <windows.h>
+#else
 #include <sys/stat.h>
+#endif
+
+#include <algorithm>
+#include <cstdlib>
 
 #include "support/temp_dir.h"
 
@@ -12,6 +19,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
+#ifndef _WIN32
 // A sysfs tty entry: with a "device" link when real hardware stands behind it,
 // and a "type" file for serial-core ports.
 void sys_entry(const fs::path& sys, const std::string& name, bool device, const char* type) {
@@ -64,5 +72,40 @@ TEST(SerialPorts, ThisSystemsPortsAreCharacterDevices) {
     EXPECT_TRUE(S_ISCHR(st.st_mode)) << p.device;
   }
 }
+
+#else
+TEST(SerialPorts, PosixProbe) {
+  GTEST_SKIP() << "/dev and sysfs do not exist on Windows; COM ports are probed by name";
+}
+
+// Under Wine the test run maps COM ports to Unix devices (see scripts/test):
+// CF_TEST_COM_PRESENT names one that opens, CF_TEST_COM_BUSY one that another
+// handle holds open here.
+TEST(SerialPorts, ComPortsProbedByName) {
+  const char* present = std::getenv("CF_TEST_COM_PRESENT");
+  if (!present) GTEST_SKIP() << "no COM port mapped for the test (CF_TEST_COM_PRESENT)";
+  const std::string busy_name = std::getenv("CF_TEST_COM_BUSY") ? std::getenv("CF_TEST_COM_BUSY") : "";
+  HANDLE busy = INVALID_HANDLE_VALUE;
+  if (!busy_name.empty()) {
+    const std::wstring dev = L"\\\\.\\" + std::wstring(busy_name.begin(), busy_name.end());
+    busy = ::CreateFileW(dev.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(busy, INVALID_HANDLE_VALUE) << busy_name;
+  }
+  const auto ports = update::list_serial_ports();
+  if (busy != INVALID_HANDLE_VALUE) ::CloseHandle(busy);
+  std::vector<std::string> names;
+  for (const auto& p : ports) {
+    names.push_back(p.name);
+    EXPECT_EQ(p.device, "\\\\.\\" + p.name);
+  }
+  EXPECT_NE(std::find(names.begin(), names.end(), present), names.end()) << present;
+  if (!busy_name.empty()) {
+    EXPECT_NE(std::find(names.begin(), names.end(), busy_name), names.end()) << busy_name;
+  }
+  // In number order, COM2 before COM10.
+  for (std::size_t i = 1; i < ports.size(); ++i)
+    EXPECT_LT(std::stoi(ports[i - 1].name.substr(3)), std::stoi(ports[i].name.substr(3)));
+}
+#endif  // _WIN32
 
 }  // namespace

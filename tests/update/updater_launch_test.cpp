@@ -1,7 +1,9 @@
 #include "update/updater_launch.h"
 
 #include <gtest/gtest.h>
+#ifndef _WIN32
 #include <sys/stat.h>
+#endif
 
 #include "support/temp_dir.h"
 #include "update/fakes.h"
@@ -55,6 +57,9 @@ TEST(UpdaterLaunch, OnlyAnUpdaterThatCouldNotBeStartedIsReported) {
 }
 
 TEST(UpdaterLaunch, RealLauncherRunsAnExecutableAndRefusesWhatCannotRun) {
+#ifdef _WIN32
+  GTEST_SKIP() << "the stand-in updater is a shell script; StartProgram tests a real Windows child";
+#else
   TempDir dir;
   // The stand-in updater records the directory it runs in, beside itself.
   const fs::path script = dir / "Ethernet_Update.exe";
@@ -74,6 +79,7 @@ TEST(UpdaterLaunch, RealLauncherRunsAnExecutableAndRefusesWhatCannotRun) {
   write_bytes(plain, "#!/bin/sh\nexit 0\n");
   ASSERT_EQ(::chmod(plain.c_str(), 0644), 0);
   EXPECT_FALSE(update::launch_updater(plain).started);
+#endif
 }
 
 TEST(UpdaterLaunch, NetworkUpdateWithAMissingUpdaterWritesTheFileAndSaysSo) {

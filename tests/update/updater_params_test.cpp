@@ -67,9 +67,12 @@ std::string operation(const std::string& file, const char* start, const char* ba
          "    </Operation>\n";
 }
 
-const char* kFirmware = "/opt/cf40710/MASTER/Sim40710.sim";
-const char* kBank1 = "/opt/cf40710/PROJECTS/Line 3/bin/bank1.bin";
-const char* kBank2 = "/opt/cf40710/PROJECTS/Line 3/bin/bank2.bin";
+// Joined as the system joins paths ('\\' on Windows).
+const std::string kFirmware = (std::filesystem::path("/opt/cf40710/MASTER") / "Sim40710.sim").string();
+const std::string kBank1 =
+    (std::filesystem::path("/opt/cf40710/PROJECTS/Line 3") / "bin" / "bank1.bin").string();
+const std::string kBank2 =
+    (std::filesystem::path("/opt/cf40710/PROJECTS/Line 3") / "bin" / "bank2.bin").string();
 
 UpdaterParams params(int option, bool read_back) {
   UpdaterParams p;
