@@ -82,12 +82,14 @@ TEST(Mib, ReadsEnabledRulesOnly) {
     descfiles::Outcome out;
     ASSERT_TRUE(descfiles::read_mib_inputs(p.dir, in, out));
     ASSERT_EQ(in.read.size(), c.listed ? 1u : 0u) << c.what;
-    if (c.listed) EXPECT_EQ(in.read[0].is_int, c.is_int) << c.what;
+    if (c.listed) {
+      EXPECT_EQ(in.read[0].is_int, c.is_int) << c.what;
+    }
   }
 }
 
 TEST(Mib, WithoutFileOrSectionsHoldsTheFixedPartsOnly) {
-  for (const std::string file : {std::string(), std::string("<SNMP_Trap/>")}) {
+  for (const std::string& file : {std::string(), std::string("<SNMP_Trap/>")}) {
     Project p;
     if (!file.empty()) p.put("SNMP_Trap.xml", file);
     const auto f = p.out("g.mib");
