@@ -23,16 +23,22 @@ QPushButton* make_button(QWidget* parent, const char* name) {
 }  // namespace
 
 ModuleDialog::ModuleDialog(AppContext& ctx, const modules::ModuleDesc& desc, QWidget* parent)
-    : CfDialog(ctx, desc.dialog_class.c_str(), parent, Build::OnFirstShow), rules_(desc) {
+    : CfDialog(ctx, desc.dialog_class.c_str(), parent, Build::OnFirstShow), desc_(desc) {
   resize(desc.client_width, desc.client_height);
   setMinimumSize(600, 250);
-  for (int t = 0; t < rules_.table_count(); ++t) {
-    auto* model = new RuleTableModel(rules_.table(t), ctx_.state.Lang_Table, this);
-    if (desc.renumber_on_check)
+  Set_Lang();  // the caption; the rest once the tables and widgets exist
+}
+
+modules::ModuleRules& ModuleDialog::ensure_tables() {
+  if (rules_) return *rules_;
+  rules_ = std::make_unique<modules::ModuleRules>(desc_);
+  for (int t = 0; t < rules_->table_count(); ++t) {
+    auto* model = new RuleTableModel(rules_->table(t), ctx_.state.Lang_Table, this);
+    if (desc_.renumber_on_check)
       connect(model, &RuleTableModel::check_box_toggled, this, [this, t](int, int col) {
         if (col != 1 || renumbering_) return;
         renumbering_ = true;
-        rules_.renumber(t);
+        rules_->renumber(t);
         models_[static_cast<std::size_t>(t)]->refresh();
         renumbering_ = false;
       });
@@ -40,8 +46,12 @@ ModuleDialog::ModuleDialog(AppContext& ctx, const modules::ModuleDesc& desc, QWi
             [this, t](int row, int col) { cell_edited(t, row, col); });
     models_.push_back(model);
   }
-  // Column titles follow the language before the widgets exist.
-  Set_Lang();
+  // Column titles in the language of the moment.
+  for (int t = 0; t < rules_->table_count(); ++t) {
+    rules_->table(t).apply_language(lang());
+    models_[static_cast<std::size_t>(t)]->refresh();
+  }
+  return *rules_;
 }
 
 void ModuleDialog::build_ui() {
@@ -65,12 +75,12 @@ void ModuleDialog::build_grids() {
   ensure_built();
   if (grids_built_) return;
   grids_built_ = true;
-  const modules::ModuleDesc& desc = rules_.desc();
-  if (rules_.table_count() > 1) {
+  const modules::ModuleDesc& desc = rules().desc();
+  if (rules().table_count() > 1) {
     PageControl1 = new QTabWidget(this);
     PageControl1->setObjectName("PageControl1");
   }
-  for (int t = 0; t < rules_.table_count(); ++t) {
+  for (int t = 0; t < rules().table_count(); ++t) {
     const modules::TableDesc& td = desc.tables[static_cast<std::size_t>(t)];
     QWidget* page = nullptr;
     if (PageControl1) {
@@ -109,10 +119,10 @@ QTabWidget* ModuleDialog::pages() {
 }
 
 void ModuleDialog::Set_Lang() {
-  const modules::ModuleDesc& d = rules_.desc();
+  const modules::ModuleDesc& d = desc_;
   setWindowTitle(tr_entry(d.caption_entry));
-  for (int t = 0; t < rules_.table_count(); ++t) {
-    rules_.table(t).apply_language(lang());
+  for (int t = 0; rules_ && t < rules_->table_count(); ++t) {
+    rules_->table(t).apply_language(lang());
     models_[static_cast<std::size_t>(t)]->refresh();
   }
   if (!is_built()) return;
@@ -122,7 +132,7 @@ void ModuleDialog::Set_Lang() {
     set_caption(buttons[i], tr_entry(d.button_caption_entries[i]));
     set_hint(buttons[i], tr_entry(d.button_hint_entries[i]));
   }
-  for (int t = 0; t < rules_.table_count(); ++t) {
+  for (int t = 0; t < rules().table_count(); ++t) {
     if (!grids_built_) continue;
     const int page_caption = d.tables[static_cast<std::size_t>(t)].page_caption_entry;
     if (PageControl1) PageControl1->setTabText(t, tr_entry(page_caption));
@@ -170,7 +180,7 @@ bool ModuleDialog::FormShow() {
     return false;
   }
   build_grids();
-  const common::XmlLoad load = rules_.FormShow(project_dir());
+  const common::XmlLoad load = rules().FormShow(project_dir());
   for (std::size_t t = 0; t < models_.size(); ++t) {
     models_[t]->refresh();
     grids_[t]->apply_columns();
@@ -180,8 +190,8 @@ bool ModuleDialog::FormShow() {
     ctx_.messenger.error(lang::file_error_text(load, lang()));
     return false;
   }
-  if (PageControl1 && rules_.desc().first_page_on_show) PageControl1->setCurrentIndex(0);
-  if (rules_.desc().focus_table_on_show) {
+  if (PageControl1 && rules().desc().first_page_on_show) PageControl1->setCurrentIndex(0);
+  if (rules().desc().focus_table_on_show) {
     RuleTableView* g = grids_[static_cast<std::size_t>(active_table())];
     g->go_to(1, 1);
     g->setFocus();
@@ -200,45 +210,45 @@ void ModuleDialog::commit_editors() {
 
 void ModuleDialog::table_changed(int t) {
   models_[static_cast<std::size_t>(t)]->refresh();
-  const rules::RuleTable& table = rules_.table(t);
+  const rules::RuleTable& table = rules().table(t);
   grid(t)->go_to(table.current_row(), table.current_col());
 }
 
 void ModuleDialog::Btn_OKClick() {
   commit_editors();
-  const modules::OkResult result = rules_.Btn_OKClick(project_dir(), ctx_.messenger, lang());
+  const modules::OkResult result = rules().Btn_OKClick(project_dir(), ctx_.messenger, lang());
   if (result == modules::OkResult::Saved) {
     accept();
     return;
   }
   if (result == modules::OkResult::Invalid && PageControl1)
-    if (const auto failure = rules_.Controllo_dati(); failure && failure->table >= 0)
+    if (const auto failure = rules().Controllo_dati(); failure && failure->table >= 0)
       PageControl1->setCurrentIndex(failure->table);
 }
 
 void ModuleDialog::Btn_DelRowClick() {
   commit_editors();
   const int t = active_table();
-  rules_.Btn_DelRowClick(t, ctx_.messenger, lang());
+  rules().Btn_DelRowClick(t, ctx_.messenger, lang());
   table_changed(t);
 }
 
 void ModuleDialog::Btn_InsRowClick() {
   commit_editors();
   const int t = active_table();
-  rules_.Btn_InsRowClick(t, ctx_.messenger, lang());
+  rules().Btn_InsRowClick(t, ctx_.messenger, lang());
   table_changed(t);
 }
 
 void ModuleDialog::Btn_CopyRowClick() {
   commit_editors();
-  rules_.Btn_CopyRowClick(active_table(), ctx_.state.row_copy_buffer);
+  rules().Btn_CopyRowClick(active_table(), ctx_.state.row_copy_buffer);
 }
 
 void ModuleDialog::Btn_PasteRowClick() {
   commit_editors();
   const int t = active_table();
-  rules_.Btn_PasteRowClick(t, ctx_.state.row_copy_buffer, ctx_.messenger, lang());
+  rules().Btn_PasteRowClick(t, ctx_.state.row_copy_buffer, ctx_.messenger, lang());
   table_changed(t);
 }
 

@@ -6,6 +6,7 @@
 #include <QPushButton>
 #include <QTabWidget>
 #include <filesystem>
+#include <memory>
 #include <vector>
 
 #include "common/CfDialog.h"
@@ -25,13 +26,18 @@ class ModuleDialog : public CfDialog {
   // cannot be used, reports it and does not open (Rejected).
   int exec() override;
 
-  modules::ModuleRules& rules() { return rules_; }
-  int table_count() const { return rules_.table_count(); }
+  // The tables and their models exist from the first call on (the first
+  // opening at the latest), so that nine modules' tables cost nothing at start.
+  modules::ModuleRules& rules() { return ensure_tables(); }
+  int table_count() const { return static_cast<int>(desc_.tables.size()); }
   // The widgets, grids and page control included, are built at the first
   // opening (or the first call of these), so that creating every dialog at
   // start-up stays cheap.
   RuleTableView* grid(int t);
-  RuleTableModel* grid_model(int t) const { return models_[static_cast<std::size_t>(t)]; }
+  RuleTableModel* grid_model(int t) {
+    ensure_tables();
+    return models_[static_cast<std::size_t>(t)];
+  }
   QTabWidget* pages();
   // The table of the active page.
   int active_table() const;
@@ -58,12 +64,14 @@ class ModuleDialog : public CfDialog {
  private:
   const lang::LangTable& lang() const { return ctx_.state.Lang_Table; }
   std::filesystem::path project_dir() const { return ctx_.state.Active_Project_Dir; }
+  modules::ModuleRules& ensure_tables();
   void table_changed(int t);
   void commit_editors();
   void build_grids();
   void lay_out();
 
-  modules::ModuleRules rules_;
+  const modules::ModuleDesc& desc_;
+  std::unique_ptr<modules::ModuleRules> rules_;
   std::vector<RuleTableModel*> models_;
   std::vector<RuleTableView*> grids_;
   std::vector<QWidget*> page_widgets_;
