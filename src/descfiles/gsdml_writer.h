@@ -22,8 +22,8 @@ inline constexpr const char* kGsdmlFixedPart1 = "GSDML-V2.31-Velmor-GW40810";
 
 // "-" + YYYYMMDD + ".xml" of the given day.
 std::string gsdml_fixed_part2(const std::tm& day);
-// The composed file name: fixed part 1, the user part (joined by "_" unless it
-// starts with one; left out when it is blank), fixed part 2.
+// The composed file name: the first fixed part, the user part (joined by "_" unless it
+// starts with one; left out when it is blank), the second fixed part.
 std::string compose_gsdml_name(const std::string& user_part, const std::string& fixed_part2);
 
 // Read_GSDML_Inputs: ParGen.xml and EtherNetIP_Master_Rules.xml of the project.

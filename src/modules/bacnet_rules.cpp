@@ -112,13 +112,13 @@ TableDesc make_table(bool read) {
   t.page_name = read ? "TS_BACnet_in_Read" : "TS_BACnet_in_Write";
   t.page_caption_entry = read ? 1508 : 1509;
   t.select_row_on_n_click = true;
-  t.spec.rule_rows = kBacnetRowsWide;
-  t.spec.enable_column = false;
-  t.spec.key_column = kBnDataType;
+  t.schema.rule_rows = kBacnetRowsWide;
+  t.schema.enable_column = false;
+  t.schema.key_column = kBnDataType;
   const int h = read ? 1516 : 1524;  // the table's header entries, "N" first
   ColumnSpec swap = column(EditorKind::CheckBox, h + 6, -1, "Swap", 50, "N");
   swap.hidden = true;
-  t.spec.columns = {
+  t.schema.columns = {
       row_number_column(h),
       list_column(h + 1, "Data_Type", 160, read ? names(kReadRules) : names(kWriteRules)),
       column(EditorKind::Text, h + 2, -1, "Eng_Unit", 70),

@@ -72,10 +72,10 @@ ModuleDesc make_receive() {
 
   TableDesc t;
   t.object_name = "ACG_CAN_Receive";
-  t.spec.rule_rows = 512;
-  t.spec.enable_column = true;
-  t.spec.key_column = kRxCobId;
-  t.spec.columns = {
+  t.schema.rule_rows = 512;
+  t.schema.enable_column = true;
+  t.schema.key_column = kRxCobId;
+  t.schema.columns = {
       row_number_column(1408),
       column(EditorKind::CheckBox, 1409, 1429, "Enable", 50, "Y"),
       column(EditorKind::Text, 1410, 1430, "COBID", 80),
@@ -83,8 +83,8 @@ ModuleDesc make_receive() {
       column(EditorKind::Text, 1412, 1432, "Dim", 70),
       column(EditorKind::Text, 1413, 1434, "TimeOut", 70, "0"),
   };
-  for (int k = 0; k < 8; ++k) t.spec.columns.push_back(byte_column(1414 + k, 1435 + k, kByteAttributes[k]));
-  t.spec.columns.push_back(column(EditorKind::Text, 1422, 1443, "Mnemonic", 150, ""));
+  for (int k = 0; k < 8; ++k) t.schema.columns.push_back(byte_column(1414 + k, 1435 + k, kByteAttributes[k]));
+  t.schema.columns.push_back(column(EditorKind::Text, 1422, 1443, "Mnemonic", 150, ""));
   d.tables.push_back(std::move(t));
 
   d.prepare = [](ModuleRules& m, const std::filesystem::path&) { prepare_bytes(m, kRxByte1); };
@@ -125,13 +125,13 @@ ModuleDesc make_transmit() {
 
   TableDesc t;
   t.object_name = "ACG_CAN_Transmit";
-  t.spec.rule_rows = 512;
-  t.spec.enable_column = true;
-  t.spec.key_column = kTxCobId;
+  t.schema.rule_rows = 512;
+  t.schema.enable_column = true;
+  t.schema.key_column = kTxCobId;
   ColumnSpec on_cmd = column(EditorKind::CheckBox, 1362, 1363, "OnCMD", 60);
   on_cmd.hidden = true;
   on_cmd.fixed_value = "N";
-  t.spec.columns = {
+  t.schema.columns = {
       row_number_column(1308),
       column(EditorKind::CheckBox, 1309, 1331, "Enable", 50, "Y"),
       column(EditorKind::Text, 1310, 1332, "COBID", 80),
@@ -142,8 +142,8 @@ ModuleDesc make_transmit() {
       column(EditorKind::CheckBox, 1314, 1336, "OnTimer", 60, "N"),
       column(EditorKind::Text, 1315, 1337, "Time", 70),
   };
-  for (int k = 0; k < 8; ++k) t.spec.columns.push_back(byte_column(1316 + k, 1338 + k, kByteAttributes[k]));
-  t.spec.columns.push_back(column(EditorKind::Text, 1324, 1346, "Mnemonic", 150, ""));
+  for (int k = 0; k < 8; ++k) t.schema.columns.push_back(byte_column(1316 + k, 1338 + k, kByteAttributes[k]));
+  t.schema.columns.push_back(column(EditorKind::Text, 1324, 1346, "Mnemonic", 150, ""));
   d.tables.push_back(std::move(t));
 
   d.prepare = [](ModuleRules& m, const std::filesystem::path&) { prepare_bytes(m, kTxByte1); };

@@ -53,8 +53,8 @@ TableDesc table(const char* section, const char* object, const char* page, int p
   // A click on an "N" cell selects the row; the SDO server's write table
   // behaves as its read table here too.
   t.select_row_on_n_click = true;
-  t.spec.rule_rows = rows;
-  t.spec.key_column = key;
+  t.schema.rule_rows = rows;
+  t.schema.key_column = key;
   return t;
 }
 
@@ -72,17 +72,17 @@ ModuleDesc make_pdo() {
   d.client_width = 798;
 
   TableDesc rx = table("Receive_PDO", "sga", "TS_Receive_PDO", 2014, 30, kPrCobId);
-  rx.spec.columns = {row_number_column(2016), text(2017, 2043, "COB-ID"), text(2018, 2044, "Dimension")};
-  for (int k = 0; k < 8; ++k) rx.spec.columns.push_back(text(2019 + k, 2045 + k, kAddB[k], 50));
-  rx.spec.columns.push_back(text(2027, 2053, "TimeOut"));
-  rx.spec.columns.push_back(text(2028, 2054, "Mnemonic", 150));
+  rx.schema.columns = {row_number_column(2016), text(2017, 2043, "COB-ID"), text(2018, 2044, "Dimension")};
+  for (int k = 0; k < 8; ++k) rx.schema.columns.push_back(text(2019 + k, 2045 + k, kAddB[k], 50));
+  rx.schema.columns.push_back(text(2027, 2053, "TimeOut"));
+  rx.schema.columns.push_back(text(2028, 2054, "Mnemonic", 150));
 
   TableDesc tx = table("Transmit_PDO", "sgb", "TS_Transmit_PDO", 2015, 30, kPtCobId);
-  tx.spec.columns = {row_number_column(2029), text(2030, 2055, "COB-ID"), text(2031, 2056, "Dimension")};
-  for (int k = 0; k < 8; ++k) tx.spec.columns.push_back(text(2032 + k, 2057 + k, kAddB[k], 50));
-  tx.spec.columns.push_back(text(2040, 2065, "Send_Time", 70));
-  tx.spec.columns.push_back(column(EditorKind::CheckBox, 2041, 2066, "On_Change", 65));
-  tx.spec.columns.push_back(text(2042, 2067, "Mnemonic", 150));
+  tx.schema.columns = {row_number_column(2029), text(2030, 2055, "COB-ID"), text(2031, 2056, "Dimension")};
+  for (int k = 0; k < 8; ++k) tx.schema.columns.push_back(text(2032 + k, 2057 + k, kAddB[k], 50));
+  tx.schema.columns.push_back(text(2040, 2065, "Send_Time", 70));
+  tx.schema.columns.push_back(column(EditorKind::CheckBox, 2041, 2066, "On_Change", 65));
+  tx.schema.columns.push_back(text(2042, 2067, "Mnemonic", 150));
   d.tables.push_back(std::move(rx));
   d.tables.push_back(std::move(tx));
 
@@ -111,19 +111,19 @@ ModuleDesc make_sdo_client() {
   d.client_width = 798;
 
   TableDesc rd = table("SDO_Read", "sga", "TS_SDO_Read", 2114, 256, kScDevice);
-  rd.spec.columns = {row_number_column(2116), text(2117, 2139, "Device_ID"), text(2118, 2140, "Index"),
+  rd.schema.columns = {row_number_column(2116), text(2117, 2139, "Device_ID"), text(2118, 2140, "Index"),
                      text(2119, 2141, "SubIndex"), text(2120, 2142, "NByte"),
                      text(2121, 2143, "Poll_Time", 70)};
-  for (int k = 0; k < 4; ++k) rd.spec.columns.push_back(text(2122 + k, 2144 + k, kAddB[k]));
-  rd.spec.columns.push_back(text(2126, 2148, "Mnemonic", 150));
+  for (int k = 0; k < 4; ++k) rd.schema.columns.push_back(text(2122 + k, 2144 + k, kAddB[k]));
+  rd.schema.columns.push_back(text(2126, 2148, "Mnemonic", 150));
 
   TableDesc wr = table("SDO_Write", "sgb", "TS_SDO_Write", 2115, 256, kScDevice);
-  wr.spec.columns = {row_number_column(2127), text(2128, 2149, "Device_ID"), text(2129, 2150, "Index"),
+  wr.schema.columns = {row_number_column(2127), text(2128, 2149, "Device_ID"), text(2129, 2150, "Index"),
                      text(2130, 2151, "SubIndex"), text(2131, 2152, "NByte"),
                      text(2132, 2153, "Poll_Time", 70),
                      column(EditorKind::CheckBox, 2133, 2154, "On_Change", 65)};
-  for (int k = 0; k < 4; ++k) wr.spec.columns.push_back(text(2134 + k, 2155 + k, kAddB[k]));
-  wr.spec.columns.push_back(text(2138, 2159, "Mnemonic", 150));
+  for (int k = 0; k < 4; ++k) wr.schema.columns.push_back(text(2134 + k, 2155 + k, kAddB[k]));
+  wr.schema.columns.push_back(text(2138, 2159, "Mnemonic", 150));
   d.tables.push_back(std::move(rd));
   d.tables.push_back(std::move(wr));
 
@@ -158,10 +158,10 @@ ModuleDesc make_sdo_server() {
                           rd ? "TS_SDO_Read" : "TS_SDO_Write", rd ? 2214 : 2215, 500, kSsIndex);
     const int h = rd ? 2216 : 2225;
     const int hint = rd ? 2234 : 2242;
-    tab.spec.columns = {row_number_column(h), text(h + 1, hint, "Index"),
+    tab.schema.columns = {row_number_column(h), text(h + 1, hint, "Index"),
                         text(h + 2, hint + 1, "SubIndex"), text(h + 3, hint + 2, "NByte")};
-    for (int k = 0; k < 4; ++k) tab.spec.columns.push_back(text(h + 4 + k, hint + 3 + k, kAddB[k]));
-    tab.spec.columns.push_back(text(h + 8, hint + 7, "Mnemonic", 150));
+    for (int k = 0; k < 4; ++k) tab.schema.columns.push_back(text(h + 4 + k, hint + 3 + k, kAddB[k]));
+    tab.schema.columns.push_back(text(h + 8, hint + 7, "Mnemonic", 150));
     d.tables.push_back(std::move(tab));
   }
 

@@ -84,11 +84,11 @@ ModuleDesc make_knx() {
   t.section = "KNX_in_Write";
   t.object_name = "ACG_KNX_in_Write";
   t.select_row_on_n_click = true;
-  t.spec.rule_rows = 1024;
-  t.spec.enable_column = true;
-  t.spec.key_column = kKnxSource;
+  t.schema.rule_rows = 1024;
+  t.schema.enable_column = true;
+  t.schema.key_column = kKnxSource;
   std::vector<std::string> bit_modes = {"No", "0", "1", "2", "3", "4", "5", "6", "7"};
-  t.spec.columns = {
+  t.schema.columns = {
       row_number_column(1714),
       column(EditorKind::CheckBox, 1715, 1731, "Enable", 50, "Y"),
       column(EditorKind::Text, 1716, 1732, "Source_Address", 80),

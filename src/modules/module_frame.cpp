@@ -43,10 +43,10 @@ std::string ModuleDesc::table_name(int t) const {
 ModuleRules::ModuleRules(const ModuleDesc& desc) : desc_(&desc) {
   tables_.reserve(desc.tables.size());
   for (const TableDesc& t : desc.tables) {
-    rules::TableSpec spec = t.spec;
-    spec.error_row_entry = desc.error_row_entry;
-    spec.delete_prompt_entry = desc.delete_prompt_entry;
-    tables_.emplace_back(std::move(spec));
+    rules::TableSpec schema = t.schema;
+    schema.error_row_entry = desc.error_row_entry;
+    schema.delete_prompt_entry = desc.delete_prompt_entry;
+    tables_.emplace_back(std::move(schema));
   }
 }
 

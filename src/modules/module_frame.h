@@ -38,7 +38,7 @@ struct TableDesc {
   std::string page_name;     // the page's name, e.g. "TS_SNMP_Read" (two-table modules)
   int page_caption_entry = -1;
   bool select_row_on_n_click = false;  // a click on an "N" cell selects the row
-  rules::TableSpec spec;     // rows, columns (kind, attribute, default, hidden), key, Enable
+  rules::TableSpec schema;     // rows, columns (kind, attribute, default, hidden), key, Enable
 };
 
 // Which table a failure belongs to (the page the dialog shows it on); -1 for

@@ -90,9 +90,9 @@ ModuleDesc make_mqtt() {
   pub.object_name = "ACG_Pub";
   pub.page_name = "TS_MQTT_Publish";
   pub.page_caption_entry = 1833;
-  pub.spec.rule_rows = 1024;
-  pub.spec.key_column = kMpTopic;
-  pub.spec.columns = {
+  pub.schema.rule_rows = 1024;
+  pub.schema.key_column = kMpTopic;
+  pub.schema.columns = {
       row_number_column(1814),
       column(EditorKind::Text, 1815, 1819, "Topic", 200),
       column(EditorKind::CheckBox, 1816, 1820, "Retained", 60),
@@ -111,9 +111,9 @@ ModuleDesc make_mqtt() {
   sub.object_name = "ACG_Sub";
   sub.page_name = "TS_MQTT_Subscribe";
   sub.page_caption_entry = 1834;
-  sub.spec.rule_rows = 1024;
-  sub.spec.key_column = kMsTopic;
-  sub.spec.columns = {
+  sub.schema.rule_rows = 1024;
+  sub.schema.key_column = kMsTopic;
+  sub.schema.columns = {
       row_number_column(1824),
       column(EditorKind::Text, 1825, 1829, "Topic", 200),
       hidden(column(EditorKind::CheckBox, 1826, 1830, "Retained", 60)),

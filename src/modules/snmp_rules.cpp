@@ -99,10 +99,10 @@ ModuleDesc make_snmp() {
   read.object_name = "ACG_SNMP_Read";
   read.page_name = "TS_SNMP_Read";
   read.page_caption_entry = 1208;
-  read.spec.rule_rows = 256;
-  read.spec.enable_column = true;
-  read.spec.key_column = kSrCommunity;
-  read.spec.columns = {
+  read.schema.rule_rows = 256;
+  read.schema.enable_column = true;
+  read.schema.key_column = kSrCommunity;
+  read.schema.columns = {
       row_number_column(1216),
       column(EditorKind::CheckBox, 1217, 1239, "Enable", 50, "Y"),
       limited(list_column(EditorKind::EditableList, 1218, 1240, "Community_Name", 110, communities), 15),
@@ -124,10 +124,10 @@ ModuleDesc make_snmp() {
   write.object_name = "ACG_SNMP_Write";
   write.page_name = "TS_SNMP_Write";
   write.page_caption_entry = 1209;
-  write.spec.rule_rows = 256;
-  write.spec.enable_column = true;
-  write.spec.key_column = kSwCommunity;
-  write.spec.columns = {
+  write.schema.rule_rows = 256;
+  write.schema.enable_column = true;
+  write.schema.key_column = kSwCommunity;
+  write.schema.columns = {
       row_number_column(1230),
       column(EditorKind::CheckBox, 1231, 1252, "Enable", 50, "Y"),
       limited(list_column(EditorKind::EditableList, 1232, 1253, "Community_Name", 110, communities), 15),
