@@ -1,5 +1,7 @@
 #include "common/UiKit.h"
 
+#include <QPushButton>
+
 #include <QAbstractButton>
 #include <QFont>
 #include <QFontDatabase>
@@ -123,6 +125,13 @@ void set_link_label(QLabel* label, const QString& href, const QString& text, con
 QString plain_tooltip(const QString& text) {
   if (!Qt::mightBeRichText(text)) return text;
   return Qt::convertFromPlainText(text, Qt::WhiteSpaceNormal);
+}
+
+QPushButton* make_row_button(QWidget* parent, const char* object_name) {
+  auto* b = new QPushButton(parent);
+  b->setObjectName(QString::fromLatin1(object_name));
+  b->setAutoDefault(false);
+  return b;
 }
 
 void set_caption(QWidget* w, const QString& caption) {

@@ -6,6 +6,7 @@
 #include <QString>
 #include <string>
 
+class QPushButton;
 class QWidget;
 class QApplication;
 
@@ -35,6 +36,8 @@ void set_label_text(QLabel* label, const QString& text);
 // optional CSS style of the link.
 void set_link_label(QLabel* label, const QString& href, const QString& text,
                     const QString& style = QString());
+// A named button of a rule-table dialog; Enter never presses it by default.
+QPushButton* make_row_button(QWidget* parent, const char* object_name);
 // Caption and hint of a control, with the accessible name following the caption.
 void set_caption(QWidget* w, const QString& caption);
 void set_hint(QWidget* w, const QString& hint);

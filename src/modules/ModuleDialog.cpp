@@ -13,13 +13,6 @@ namespace {
 
 constexpr int kMsgProjectNotValid = 18;
 
-QPushButton* make_button(QWidget* parent, const char* name) {
-  auto* b = new QPushButton(parent);
-  b->setObjectName(QString::fromLatin1(name));
-  b->setAutoDefault(false);
-  return b;
-}
-
 }  // namespace
 
 ModuleDialog::ModuleDialog(AppContext& ctx, const modules::ModuleDesc& desc, QWidget* parent)
@@ -56,12 +49,12 @@ modules::ModuleRules& ModuleDialog::ensure_tables() {
 
 void ModuleDialog::build_ui() {
   setSizeGripEnabled(true);
-  Btn_DelRow = make_button(this, "Btn_DelRow");
-  Btn_InsRow = make_button(this, "Btn_InsRow");
-  Btn_CopyRow = make_button(this, "Btn_CopyRow");
-  Btn_PasteRow = make_button(this, "Btn_PasteRow");
-  Btn_OK = make_button(this, "Btn_OK");
-  Btn_Cancel = make_button(this, "Btn_Cancel");
+  Btn_DelRow = make_row_button(this, "Btn_DelRow");
+  Btn_InsRow = make_row_button(this, "Btn_InsRow");
+  Btn_CopyRow = make_row_button(this, "Btn_CopyRow");
+  Btn_PasteRow = make_row_button(this, "Btn_PasteRow");
+  Btn_OK = make_row_button(this, "Btn_OK");
+  Btn_Cancel = make_row_button(this, "Btn_Cancel");
   connect(Btn_OK, &QPushButton::clicked, this, &ModuleDialog::Btn_OKClick);
   connect(Btn_Cancel, &QPushButton::clicked, this, &QDialog::reject);
   connect(Btn_DelRow, &QPushButton::clicked, this, &ModuleDialog::Btn_DelRowClick);

@@ -11,13 +11,6 @@ constexpr int kClientHeight = 337;
 constexpr const char* kEdsFilter = "EtherNet/IP EDS (*.eds)|*.eds";
 constexpr int kMsgProjectNotValid = 18;
 
-QPushButton* make_button(QWidget* parent, const char* name) {
-  auto* b = new QPushButton(parent);
-  b->setObjectName(QString::fromLatin1(name));
-  b->setAutoDefault(false);
-  return b;
-}
-
 const QKeySequence kKeyDelRow(Qt::CTRL | Qt::SHIFT | Qt::Key_D);
 const QKeySequence kKeyInsRow(Qt::CTRL | Qt::SHIFT | Qt::Key_I);
 const QKeySequence kKeyCopyRow(Qt::CTRL | Qt::SHIFT | Qt::Key_C);
@@ -50,13 +43,13 @@ void TFEtherNetIP_Master_Access::build_ui() {
       [this] { return ctx_.state.Conf_Settings.enable_jump_field_tables; });
   ACG_EtherNetIP_Master->set_auto_size(
       [this] { return ctx_.state.Conf_Settings.Double_Click_Auto_Size; });
-  Btn_DelRow = make_button(this, "Btn_DelRow");
-  Btn_InsRow = make_button(this, "Btn_InsRow");
-  Btn_CopyRow = make_button(this, "Btn_CopyRow");
-  Btn_PasteRow = make_button(this, "Btn_PasteRow");
-  Btn_Import_EDS = make_button(this, "Btn_Import_EDS");
-  Btn_OK = make_button(this, "Btn_OK");
-  Btn_Cancel = make_button(this, "Btn_Cancel");
+  Btn_DelRow = make_row_button(this, "Btn_DelRow");
+  Btn_InsRow = make_row_button(this, "Btn_InsRow");
+  Btn_CopyRow = make_row_button(this, "Btn_CopyRow");
+  Btn_PasteRow = make_row_button(this, "Btn_PasteRow");
+  Btn_Import_EDS = make_row_button(this, "Btn_Import_EDS");
+  Btn_OK = make_row_button(this, "Btn_OK");
+  Btn_Cancel = make_row_button(this, "Btn_Cancel");
   connect(Btn_OK, &QPushButton::clicked, this, &TFEtherNetIP_Master_Access::Btn_OKClick);
   connect(Btn_Cancel, &QPushButton::clicked, this, &QDialog::reject);
   connect(Btn_DelRow, &QPushButton::clicked, this, &TFEtherNetIP_Master_Access::Btn_DelRowClick);
