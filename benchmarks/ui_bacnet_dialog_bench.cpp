@@ -8,23 +8,13 @@
 #include <filesystem>
 #include <string>
 
+#include "bench_support.h"
 #include "common/UiKit.h"
 #include "common/messages.h"
 #include "modules/TFBACnetSlaveSetAccess.h"
 #include "modules/bacnet_rules.h"
 
 namespace {
-
-class NoFileDialogs : public common::FileDialogs {
- public:
-  std::optional<std::string> open_file(const std::string&, const std::string&, const std::string&) override {
-    return std::nullopt;
-  }
-  std::optional<std::string> save_file(const std::string&, const std::string&, const std::string&,
-                                       const std::string&) override {
-    return std::nullopt;
-  }
-};
 
 // Writes a BACnet file with `rows` rules in each table.
 void write_file(const std::filesystem::path& dir, int rows) {
@@ -42,7 +32,7 @@ void write_file(const std::filesystem::path& dir, int rows) {
 struct Setup {
   std::filesystem::path dir;
   common::RecordingMessenger messenger;
-  NoFileDialogs dialogs;
+  bench::NoFileDialogs dialogs;
   shell::AppState app_state;
   ui::AppContext ctx{app_state, messenger, dialogs, [](const std::string&) {}};
   explicit Setup(const char* name, int rows)

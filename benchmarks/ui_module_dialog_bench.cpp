@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <string>
 
+#include "bench_support.h"
 #include "common/UiKit.h"
 #include "common/messages.h"
 #include "modules/ModuleDialog.h"
@@ -17,17 +18,6 @@
 #include "modules/snmp_rules.h"
 
 namespace {
-
-class NoFileDialogs : public common::FileDialogs {
- public:
-  std::optional<std::string> open_file(const std::string&, const std::string&, const std::string&) override {
-    return std::nullopt;
-  }
-  std::optional<std::string> save_file(const std::string&, const std::string&, const std::string&,
-                                       const std::string&) override {
-    return std::nullopt;
-  }
-};
 
 // Cells 1.. of rule r (valid, keys and descriptions distinct).
 std::vector<std::string> rule(const std::string& module, int t, int r) {
@@ -66,7 +56,7 @@ void BM_OpenAndValidateModule(benchmark::State& state) {
     full.save(dir);
   }
   common::RecordingMessenger messenger;
-  NoFileDialogs dialogs;
+  bench::NoFileDialogs dialogs;
   shell::AppState app_state;
   app_state.Active_Project_Dir = dir;
   ui::AppContext ctx{app_state, messenger, dialogs, [](const std::string&) {}};
@@ -95,7 +85,7 @@ BENCHMARK(BM_OpenAndValidateModule)->DenseRange(0, 3)->Unit(benchmark::kMillisec
 void BM_CreateModuleDialog(benchmark::State& state) {
   const modules::ModuleDesc& desc = *modules::module_table()[static_cast<std::size_t>(state.range(0))];
   common::RecordingMessenger messenger;
-  NoFileDialogs dialogs;
+  bench::NoFileDialogs dialogs;
   shell::AppState app_state;
   ui::AppContext ctx{app_state, messenger, dialogs, [](const std::string&) {}};
   for (auto _ : state) {

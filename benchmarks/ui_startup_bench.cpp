@@ -26,23 +26,13 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "bench_support.h"
 #include "common/messages.h"
 #include "shell/AppWindows.h"
 #include "shell/TFZozevorideeFirmWare.h"
 #include "common/UiKit.h"
 
 namespace {
-
-class NoFileDialogs : public common::FileDialogs {
- public:
-  std::optional<std::string> open_file(const std::string&, const std::string&, const std::string&) override {
-    return std::nullopt;
-  }
-  std::optional<std::string> save_file(const std::string&, const std::string&, const std::string&,
-                                       const std::string&) override {
-    return std::nullopt;
-  }
-};
 
 std::filesystem::path program_dir() {
   static const std::filesystem::path dir = [] {
@@ -64,7 +54,7 @@ BENCHMARK(BM_BareMainWindow)->Unit(benchmark::kMicrosecond);
 
 void BM_AllWindows(benchmark::State& state) {
   common::RecordingMessenger messenger;
-  NoFileDialogs dialogs;
+  bench::NoFileDialogs dialogs;
   for (auto _ : state) {
     shell::AppState app_state;
     ui::AppContext ctx{app_state, messenger, dialogs, [](const std::string&) {}};
@@ -140,7 +130,7 @@ int run_child(const char* mode, int argc, char** argv) {
   }
   ui::install_application_style(app);
   common::RecordingMessenger messenger;
-  NoFileDialogs dialogs;
+  bench::NoFileDialogs dialogs;
   shell::AppState app_state;
   ui::AppContext ctx{app_state, messenger, dialogs, [](const std::string&) {}};
   ui::AppWindows windows(ctx, program_dir());

@@ -197,14 +197,7 @@ rules::RowOpResult ModuleRules::Btn_PasteRowClick(int t, const rules::RowCopyBuf
 
 rules::ColumnSpec column(rules::EditorKind kind, int title, int hint, const char* attribute,
                          int width, std::optional<std::string> load_default) {
-  rules::ColumnSpec c;
-  c.kind = kind;
-  c.title_entry = title;
-  c.hint_entry = hint;
-  c.attribute = attribute;
-  c.width = width;
-  c.load_default = std::move(load_default);
-  return c;
+  return rules::make_column(kind, title, hint, attribute, width, std::move(load_default));
 }
 
 rules::ColumnSpec row_number_column(int title) {

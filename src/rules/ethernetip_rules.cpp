@@ -12,14 +12,7 @@ namespace {
 
 ColumnSpec column(EditorKind kind, int title, int hint, const char* attribute, int width,
                   std::optional<std::string> load_default = std::string()) {
-  ColumnSpec c;
-  c.kind = kind;
-  c.title_entry = title;
-  c.hint_entry = hint;
-  c.attribute = attribute;
-  c.width = width;
-  c.load_default = std::move(load_default);
-  return c;
+  return make_column(kind, title, hint, attribute, width, std::move(load_default));
 }
 
 ColumnSpec dim_header_column(int title, int hint, const char* attribute) {

@@ -11,6 +11,18 @@ namespace {
 const std::string kEmpty;
 }  // namespace
 
+ColumnSpec make_column(EditorKind kind, int title, int hint, const char* attribute, int width,
+                       std::optional<std::string> load_default) {
+  ColumnSpec c;
+  c.kind = kind;
+  c.title_entry = title;
+  c.hint_entry = hint;
+  c.attribute = attribute;
+  c.width = width;
+  c.load_default = std::move(load_default);
+  return c;
+}
+
 RuleTable::RuleTable(TableSpec schema) : schema_(std::move(schema)) {
   cols_ = static_cast<int>(schema_.columns.size());
   rule_rows_ = std::max(0, schema_.rule_rows);

@@ -48,6 +48,11 @@ struct ColumnSpec {
   std::optional<std::string> fixed_value;
 };
 
+// A column of `kind` with its header and hint entries, file attribute, width
+// and load default.
+ColumnSpec make_column(EditorKind kind, int title, int hint, const char* attribute, int width,
+                       std::optional<std::string> load_default);
+
 // A table as created by its dialog.
 struct TableSpec {
   int rule_rows = 0;                // R: rows 1..R hold rules
