@@ -26,7 +26,10 @@
 #include "project/TFOpenConf.h"
 #include "rules/TFEtherNEtIP_EDS.h"
 #include "rules/TFEtherNetIP_Master_Access.h"
+#include "descfiles/TFProfinetFileName.h"
 #include "modules/ModuleDialog.h"
+#include "modules/TFBACnetSlaveSetAccess.h"
+#include "modules/TFMQTT_Set_Topic.h"
 #include "shell/AppWindows.h"
 #include "shell/TFZozevorideeFirmWare.h"
 
@@ -145,5 +148,16 @@ int main(int argc, char** argv) {
     grab_modal(name.c_str());
     m.dialog->run();
   }
+  // Their helpers: the engineering-unit picker, the topic-template editor and
+  // the GSDML file name.
+  auto* bacnet = static_cast<ui::TFBACnetSlaveSetAccess*>(windows.module_dialog("TFBACnetSlaveSetAccess"));
+  grab_modal("module_TFBACnet_Eng_Unit");
+  bacnet->eng_unit()->pick("62");
+  auto* mqtt = static_cast<ui::TFMQTT_Set_Topic*>(windows.module_dialog("TFMQTT_Set_Topic"));
+  mqtt->topic_template()->TopicTemplate = true;
+  grab_modal("module_TFTopicTemplate");
+  mqtt->topic_template()->edit("plant/$Device$/$Mnemonic$");
+  grab_modal("descfile_TFProfinetFileName");
+  main.profinet_file_name()->run();
   return 0;
 }
