@@ -6,6 +6,7 @@
 #include "common/file_io.h"
 #include "descfiles/canopen_eds_writer.h"
 #include "descfiles/ede_writer.h"
+#include "descfiles/file_names.h"
 #include "descfiles/gsd_writer.h"
 #include "descfiles/gsdml_writer.h"
 #include "descfiles/mib_writer.h"
@@ -61,6 +62,9 @@ int finish(const Outcome& o, std::ostream& out, std::ostream& err) {
     err << descfiles::outcome_message(o, texts) << "\n";
     return 1;
   }
+  // A missing rules file is read as empty; say so, or the empty file is a puzzle.
+  for (const fs::path& m : o.missing)
+    err << "cf40710-cli: note: " << m.string() << " does not exist; the file holds none of its rules\n";
   out << o.path.string() << "\n";
   return out.good() ? 0 : 1;
 }
@@ -83,6 +87,11 @@ int run_gsdml(const std::vector<std::string>& in, std::ostream& out, std::ostrea
   Parsed p;
   int status = 0;
   if (!parse(args, 1, kGsdmlUsage, err, p, status)) return status;
+  if (const std::string bad = descfiles::bad_file_name_char(user); !bad.empty()) {
+    const lang::LangTable texts;
+    err << texts.text(descfiles::kEntryGsdmlBadUserPart) << bad << "\n";
+    return 1;
+  }
   const fs::path out_dir = has_dir ? fs::path(dir) : p.project_dir;
   if (!common::is_directory(out_dir)) {
     err << "cf40710-cli: no directory " << out_dir.string() << "\n";
