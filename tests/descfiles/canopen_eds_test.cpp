@@ -57,10 +57,7 @@ TEST(CanopenEds, IsAValidIniFileWithEverySection) {
                   "with the Linux build's in cli_windows_parity";
 #endif
   std::string out;
-  const int rc = testing_support::run_capture(
-      "/usr/bin/python3 " + desctest::quoted(desctest::script("read_eds.py")) + " " +
-          desctest::quoted(f),
-      out);
+  const int rc = desctest::run_reader("read_eds.py", f, out);
   ASSERT_EQ(rc, 0) << out;
   for (const char* s : {"[FileInfo]",
                         "[DeviceInfo]",
@@ -104,13 +101,6 @@ TEST(CanopenEds, IsAValidIniFileWithEverySection) {
     EXPECT_NE(out.find(kv), std::string::npos) << kv;
 }
 
-std::string read_eds(const std::filesystem::path& f, std::string& out) {
-  return std::to_string(testing_support::run_capture(
-      "/usr/bin/python3 " + desctest::quoted(desctest::script("read_eds.py")) + " " +
-          desctest::quoted(f),
-      out));
-}
-
 // Sub-indexes 10 and up in PDO sections are hexadecimal, as EDS readers take
 // them; a reader that does so finds every mapping entry where sub0 says.
 TEST(CanopenEds, PdoSubIndexesAreHexadecimal) {
@@ -134,7 +124,7 @@ TEST(CanopenEds, PdoSubIndexesAreHexadecimal) {
   GTEST_SKIP() << "the validator (Python's configparser) is a Linux program";
 #endif
   std::string out;
-  ASSERT_EQ(read_eds(f, out), "0") << out;
+  ASSERT_EQ(desctest::run_reader("read_eds.py", f, out), 0) << out;
   for (const char* s : {"[1600subA]\n", "[1A00sub10]\n", "[1A00sub11]\n", "[7000subC]\n"})
     EXPECT_NE(out.find(s), std::string::npos) << s;
 
@@ -146,7 +136,7 @@ TEST(CanopenEds, PdoSubIndexesAreHexadecimal) {
     decimal.replace(decimal.find(hex), hex.size(), "[1600sub" + std::to_string(j) + "]");
   }
   testing_support::write_bytes(p.out("decimal.eds"), decimal);
-  EXPECT_EQ(read_eds(p.out("decimal.eds"), out), "1");
+  EXPECT_EQ(desctest::run_reader("read_eds.py", p.out("decimal.eds"), out), 1);
   EXPECT_NE(out.find("EDS ERROR [1600] sub0 gives 12, highest sub-index is 18"), std::string::npos)
       << out;
 }

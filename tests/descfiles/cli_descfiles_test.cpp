@@ -29,9 +29,8 @@ int cli_split(const std::string& args, std::string& out, std::string& err) {
   desctest::FixedClock clock;
   const int rc = testing_support::run_capture(kCli + " " + args + " 2>" + quoted(err_file), out);
 #else
-  const int rc = testing_support::run_capture("SOURCE_DATE_EPOCH=1705331229 TZ=UTC " + kCli + " " +
-                                                  args + " 2>" + quoted(err_file),
-                                              out);
+  const int rc = testing_support::run_capture(
+      "SOURCE_DATE_EPOCH=1705331229 TZ=UTC " + kCli + " " + args + " 2>" + quoted(err_file), out);
 #endif
   err = std::filesystem::exists(err_file) ? read_bytes(err_file) : std::string();
   return rc;
@@ -59,12 +58,13 @@ TEST(CliDescfiles, EachCommandWritesItsFileAndPrintsThePath) {
        "<?xml", ""},
       {"gsdml " + quoted(p.dir) + " --user-part abc --out-dir " + quoted(p.tmp.path()),
        (p.tmp / "GSDML-V2.31-Velmor-GW40810_abc-20240115.xml").string(), "<?xml", ""},
-      {"gsd " + quoted(p.dir) + " " + quoted(p.out("dev")), p.out("dev.gsd").string(),
-       ";\r\n;****", ""},
+      {"gsd " + quoted(p.dir) + " " + quoted(p.out("dev")), p.out("dev.gsd").string(), ";\r\n;****",
+       ""},
       {"mib " + quoted(p.dir) + " " + quoted(p.out("agent")), p.out("agent.mib").string(),
        "GATEWAY DEFINITIONS", note(p.dir / "SNMP_Trap.xml")},
       {"ede " + quoted(p.dir) + " " + quoted(p.out("objs.txt")), p.out("objs.txt.csv").string(),
-       "PROJECT_NAME; Zozevoride-DU40970-Plant;;;;;;\r\n", note(p.dir / "BACnet_Slave_SetAccess.xml")},
+       "PROJECT_NAME; Zozevoride-DU40970-Plant;;;;;;\r\n",
+       note(p.dir / "BACnet_Slave_SetAccess.xml")},
       {"canopen-eds " + quoted(p.dir) + " " + quoted(p.out("node")), p.out("node.eds").string(),
        "[FileInfo]\r\nFileName=EtherNetIPMaster_CANopen.eds\r\n",
        note(p.dir / "PDO_CANopen.xml") + note(p.dir / "SDO_Server_CANopen.xml")},

@@ -105,14 +105,6 @@ TEST(Ede, EveryObjectStaysOneLineOfSevenFields) {
   EXPECT_NE(text.find("\r\n_a,b c d_0;;a,b c d;0;0;a,b c d;6,2;\r\n"), std::string::npos) << text;
 }
 
-// Runs the CSV reader on an EDE file; its exit status, its output in `out`.
-int read_ede(const std::filesystem::path& f, std::string& out) {
-  return testing_support::run_capture(
-      "/usr/bin/python3 " + desctest::quoted(desctest::script("read_ede.py")) + " " +
-          desctest::quoted(f),
-      out);
-}
-
 TEST(Ede, RefusesTwoObjectsWithOneKeyNameOrObjectName) {
   const char* const dev = "<P><BACnet_DEV_IDE>1234</BACnet_DEV_IDE></P>";
   const char* const dev_long =
@@ -124,24 +116,36 @@ TEST(Ede, RefusesTwoObjectsWithOneKeyNameOrObjectName) {
     std::vector<Obj> read, write;
     const char* detail;  // empty: written
   } cases[] = {
-      {"same mnemonic and instance, two types", dev,
-       {{"Analog Input", "1", "temp"}, {"Binary Input", "1", "temp"}}, {},
+      {"same mnemonic and instance, two types",
+       dev,
+       {{"Analog Input", "1", "temp"}, {"Binary Input", "1", "temp"}},
+       {},
        "[BACnet in Read] row 1 and [BACnet in Read] row 2: \"1234_temp_0\""},
-      {"same after the cut to 16", dev,
+      {"same after the cut to 16",
+       dev,
        {{"Analog Input", "1", "abcdefghijklmnopX"}},
        {{"Analog Value", "1", "x"}, {"Analog Value", "1", "abcdefghijklmnopY"}},
        "[BACnet in Read] row 1 and [BACnet in Write] row 2: \"abcdefghijklmnop\""},
-      {"distinct within 32", dev_long,
+      {"distinct within 32",
+       dev_long,
        {{"Analog Input", "1", "abcdefghijklmnopX"}},
-       {{"Analog Value", "1", "abcdefghijklmnopY"}}, ""},
-      {"same mnemonic, read and write", dev, {{"Analog Input", "1", "temp"}},
+       {{"Analog Value", "1", "abcdefghijklmnopY"}},
+       ""},
+      {"same mnemonic, read and write",
+       dev,
+       {{"Analog Input", "1", "temp"}},
        {{"Analog Input", "1", "temp"}},
        "[BACnet in Read] row 1 and [BACnet in Write] row 1: \"temp\""},
-      {"same once written", dev, {{"Analog Input", "1", "a;b"}, {"Binary Input", "1", "a,b"}}, {},
+      {"same once written",
+       dev,
+       {{"Analog Input", "1", "a;b"}, {"Binary Input", "1", "a,b"}},
+       {},
        "[BACnet in Read] row 1 and [BACnet in Read] row 2: \"1234_a,b_0\""},
-      {"distinct", dev,
+      {"distinct",
+       dev,
        {{"Analog Input", "1", "temp"}, {"Binary Input", "1", "Temp"}},
-       {{"Analog Input", "1", "temp1"}}, ""},
+       {{"Analog Input", "1", "temp1"}},
+       ""},
   };
   for (const auto& c : cases) {
     Project p;
@@ -155,7 +159,7 @@ TEST(Ede, RefusesTwoObjectsWithOneKeyNameOrObjectName) {
     if (detail.empty()) {
 #ifndef _WIN32
       std::string out;
-      EXPECT_EQ(read_ede(f, out), 0) << c.what << out;
+      EXPECT_EQ(desctest::run_reader("read_ede.py", f, out), 0) << c.what << out;
       EXPECT_NE(out.find("objects " + std::to_string(c.read.size() + c.write.size()) + "\n"),
                 std::string::npos)
           << c.what << out;
@@ -191,7 +195,7 @@ TEST(Ede, QuotesAndCommentMarksDoNotBreakTheFile) {
     EXPECT_NE(text.find("\r\n" + std::string(c.key) + ";"), std::string::npos) << text;
 #ifndef _WIN32
     std::string out;
-    ASSERT_EQ(read_ede(f, out), 0) << c.device << out;
+    ASSERT_EQ(desctest::run_reader("read_ede.py", f, out), 0) << c.device << out;
     EXPECT_NE(out.find("objects 3\n" + std::string(c.key) + "\n"), std::string::npos) << out;
 #endif
   }
@@ -206,9 +210,9 @@ TEST(Ede, QuotesAndCommentMarksDoNotBreakTheFile) {
       "VERSION_OF_LAYOUT;2;;;;;;\r\n";
   std::string out;
   testing_support::write_bytes(bad, head + "1_\"m_0;1;\"m;0;0;\"m;1;\r\n");
-  EXPECT_EQ(read_ede(bad, out), 1) << out;
+  EXPECT_EQ(desctest::run_reader("read_ede.py", bad, out), 1) << out;
   testing_support::write_bytes(bad, head + "#1_m_0;#1;m;0;0;m;1;\r\n");
-  EXPECT_EQ(read_ede(bad, out), 0) << out;
+  EXPECT_EQ(desctest::run_reader("read_ede.py", bad, out), 0) << out;
   EXPECT_EQ(out, "objects 0\n");
 #endif
 }

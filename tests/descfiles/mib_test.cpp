@@ -49,10 +49,7 @@ TEST(Mib, ParsesWithTheSmiParser) {
                   "with the Linux build's in cli_windows_parity";
 #endif
   std::string out;
-  const int rc = testing_support::run_capture(
-      "/usr/bin/python3 " + desctest::quoted(desctest::script("parse_mib.py")) + " " +
-          desctest::quoted(f),
-      out);
+  const int rc = desctest::run_reader("parse_mib.py", f, out);
   ASSERT_EQ(rc, 0) << out;
   for (const char* decl :
        {"module GATEWAY\n", "moduleIdentityClause identity\n", "objectTypeClause temp1\n",
@@ -73,10 +70,7 @@ TEST(Mib, LongestObjectNameParses) {
   GTEST_SKIP() << "the validator (Python's pysmi) is a Linux program";
 #endif
   std::string out;
-  const int rc = testing_support::run_capture(
-      "/usr/bin/python3 " + desctest::quoted(desctest::script("parse_mib.py")) + " " +
-          desctest::quoted(f),
-      out);
+  const int rc = desctest::run_reader("parse_mib.py", f, out);
   ASSERT_EQ(rc, 0) << out;
   EXPECT_NE(out.find("objectTypeClause " + name + "\n"), std::string::npos) << out;
 }

@@ -83,10 +83,17 @@ class DescfilesTest : public QObject {
     const struct {
       QString typed;
       const char* shown;
-    } cases[] = {{"Line 7/Press", "\"/\""}, {"a\\b", "\"\\\""}, {"c:", "\":\""},
-                 {"*", "\"*\""},            {"?x", "\"?\""},      {"\"q\"", "\"\"\""},
-                 {"<", "\"<\""},            {">", "\">\""},       {"|", "\"|\""},
-                 {"a\nb", "code 10"},        {"\t", "code 9"}};
+    } cases[] = {{"Line 7/Press", "\"/\""},
+                 {"a\\b", "\"\\\""},
+                 {"c:", "\":\""},
+                 {"*", "\"*\""},
+                 {"?x", "\"?\""},
+                 {"\"q\"", "\"\"\""},
+                 {"<", "\"<\""},
+                 {">", "\">\""},
+                 {"|", "\"|\""},
+                 {"a\nb", "code 10"},
+                 {"\t", "code 9"}};
     for (const auto& c : cases) {
       h.messages.log.clear();
       on_modal([&](QWidget* m) {
