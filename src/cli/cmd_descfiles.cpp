@@ -64,7 +64,8 @@ int finish(const Outcome& o, std::ostream& out, std::ostream& err) {
   }
   // A missing rules file is read as empty; say so, or the empty file is a puzzle.
   for (const fs::path& m : o.missing)
-    err << "cf40710-cli: note: " << m.string() << " does not exist; the file holds none of its rules\n";
+    err << "cf40710-cli: note: " << m.string()
+        << " does not exist; the file holds none of its rules\n";
   out << o.path.string() << "\n";
   return out.good() ? 0 : 1;
 }

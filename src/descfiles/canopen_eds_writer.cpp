@@ -266,8 +266,8 @@ std::vector<std::string> canopen_eds_lines(const CanopenInputs& in, const std::t
       e.var(h + "sub0", "Number of Entries", "0x0005", sub0_access,
             "0x" + hex2(static_cast<unsigned>(d)));
       for (int j = 1; j <= d; ++j)
-        e.var(h + "sub" + sub_hex(j), names[x] + std::to_string(j), "0x0005", entry_access,
-              "0x00", "1");
+        e.var(h + "sub" + sub_hex(j), names[x] + std::to_string(j), "0x0005", entry_access, "0x00",
+              "1");
     }
   };
   communication(0x1400, in.receive, "Receive PDO Communication Parameter ");
