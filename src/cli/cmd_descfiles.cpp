@@ -6,6 +6,7 @@
 #include "common/file_io.h"
 #include "descfiles/canopen_eds_writer.h"
 #include "descfiles/ede_writer.h"
+#include "descfiles/file_names.h"
 #include "descfiles/gsd_writer.h"
 #include "descfiles/gsdml_writer.h"
 #include "descfiles/mib_writer.h"
@@ -61,6 +62,10 @@ int finish(const Outcome& o, std::ostream& out, std::ostream& err) {
     err << descfiles::outcome_message(o, texts) << "\n";
     return 1;
   }
+  // A missing rules file is read as empty; say so, or the empty file is a puzzle.
+  for (const fs::path& m : o.missing)
+    err << "cf40710-cli: note: " << m.string()
+        << " does not exist; the file holds none of its rules\n";
   out << o.path.string() << "\n";
   return out.good() ? 0 : 1;
 }
@@ -83,6 +88,11 @@ int run_gsdml(const std::vector<std::string>& in, std::ostream& out, std::ostrea
   Parsed p;
   int status = 0;
   if (!parse(args, 1, kGsdmlUsage, err, p, status)) return status;
+  if (const std::string bad = descfiles::bad_file_name_char(user); !bad.empty()) {
+    const lang::LangTable texts;
+    err << texts.text(descfiles::kEntryGsdmlBadUserPart) << bad << "\n";
+    return 1;
+  }
   const fs::path out_dir = has_dir ? fs::path(dir) : p.project_dir;
   if (!common::is_directory(out_dir)) {
     err << "cf40710-cli: no directory " << out_dir.string() << "\n";
@@ -151,29 +161,38 @@ const Registrar kGsdml(
      std::string("Writes the PROFINET GSDML file of PROJECT_DIR (ParGen.xml and "
                  "EtherNetIP_Master_Rules.xml) into DIR (default PROJECT_DIR) under the "
                  "composed name GSDML-V2.31-Velmor-GW40810[_TEXT]-YYYYMMDD.xml and prints "
-                 "its path.") +
+                 "its path. A TEXT holding a character that a file name cannot hold (/ \\ : * ? "
+                 "\" < > | or a control character) fails with exit status 1 and names it.") +
          kReplace,
      run_gsdml, 59});  // table is 60: equal orders would list in link order
 const Registrar kGsd(
     {"gsd", kGsdUsage,
      std::string("Writes the PROFIBUS GSD file of PROJECT_DIR/ParGen.xml to OUT (\".gsd\" "
-                 "appended unless OUT ends in it) and prints its path. Without ParGen.xml, or with "
-                 "lengths that need more than 255 modules, it "
-                 "fails with exit status 1.") +
+                 "appended unless OUT ends in it) and prints its path. Without ParGen.xml, with a "
+                 "length that is not a number of 0 or more, or with lengths that need more than "
+                 "255 modules, it fails with exit status 1.") +
          kReplace,
      run_gsd, 61});
 const Registrar kMib(
     {"mib", kMibUsage,
      std::string("Writes the SNMP MIB of PROJECT_DIR/SNMP_Trap.xml to OUT (\".mib\" added when "
                  "OUT has no extension) and prints its path. A rule whose description cannot "
-                 "name an object fails with exit status 1.") +
+                 "name an object (a lower-case letter, then letters and digits, at most 64 "
+                 "characters) or names one the MIB already holds fails with exit status 1. "
+                 "Without SNMP_Trap.xml the MIB holds the fixed objects only, and a note on "
+                 "standard error names the missing file.") +
          kReplace,
      run_mib, 62});
 const Registrar kEde(
     {"ede", kEdeUsage,
      std::string("Writes the BACnet EDE file of PROJECT_DIR (ParGen.xml and "
                  "BACnet_Slave_SetAccess.xml) to OUT (\".csv\" appended unless OUT ends in it) "
-                 "and prints its path; the project name is the name of PROJECT_DIR.") +
+                 "and prints its path; the project name is the name of PROJECT_DIR. In every field "
+                 "\";\" becomes \",\", a line break a blank and '\"' \"'\"; a key name that "
+                 "begins with \"#\" gets \"_\" in front. Two rows whose objects share a key name "
+                 "or an object name fail with exit status 1. Without BACnet_Slave_SetAccess.xml "
+                 "the file holds no objects, and a note on standard error names the missing "
+                 "file.") +
          kReplace,
      run_ede, 63});
 const Registrar kEds(
@@ -181,7 +200,9 @@ const Registrar kEds(
      std::string(
          "Writes the CANopen EDS of PROJECT_DIR (PDO_CANopen.xml and "
          "SDO_Server_CANopen.xml) to OUT (\".eds\" added when OUT has no extension) and "
-         "prints its path. SDO server tables that give an object twice fail with exit status 1.") +
+         "prints its path. SDO server tables that give an object twice fail with exit status 1. "
+         "A missing PDO_CANopen.xml or SDO_Server_CANopen.xml is read as empty, with a note "
+         "on standard error that names it.") +
          kReplace,
      run_eds, 64});
 

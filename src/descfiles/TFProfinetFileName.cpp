@@ -1,5 +1,6 @@
 #include "descfiles/TFProfinetFileName.h"
 
+#include "descfiles/file_names.h"
 #include "descfiles/gsdml_writer.h"
 #include "descfiles/text_file.h"
 
@@ -48,7 +49,13 @@ void TFProfinetFileName::Set_Lang() {
 }
 
 void TFProfinetFileName::Btn_OKClick() {
-  Name_File_XML = descfiles::compose_gsdml_name(ss(E_XML_User->text()), ss(L_XML_Fix2->text()));
+  const std::string user = ss(E_XML_User->text());
+  // A character no file name can hold would only fail later, at the save.
+  if (const std::string bad = descfiles::bad_file_name_char(user); !bad.empty()) {
+    ctx_.messenger.error(ctx_.state.text(descfiles::kEntryGsdmlBadUserPart) + bad);
+    return;
+  }
+  Name_File_XML = descfiles::compose_gsdml_name(user, ss(L_XML_Fix2->text()));
   accept();
 }
 

@@ -1,4 +1,5 @@
 #pragma once
+#include "descfiles/build_identity.h"
 // Values the description files carry about the vendor and the device. Where
 // the program shows something already (vendor name, web address) it is reused;
 // the rest are plain placeholders until real values are assigned.
@@ -18,12 +19,14 @@ inline constexpr const char* kMakerAddress3 = "Country";
 inline constexpr const char* kMakerPhone = "+00 000 0000000";
 inline constexpr const char* kMakerFax = "+00 000 0000001";
 inline constexpr const char* kMakerEmail = "info@zozevoride.com";
+// The identifiers below come from the build's cache variables of the same
+// names (CF_GSDML_VENDOR_ID, ...), so a vendor's build sets its own.
 // PROFINET vendor and device identifiers (GSDML DeviceIdentity).
-inline constexpr unsigned kProfinetVendorId = 0x0000;
-inline constexpr unsigned kProfinetDeviceId = 0x0000;
+inline constexpr unsigned kProfinetVendorId = CF_GSDML_VENDOR_ID;
+inline constexpr unsigned kProfinetDeviceId = CF_GSDML_DEVICE_ID;
 // PROFIBUS ident number (GSD Ident_Number).
-inline constexpr unsigned kProfibusIdentNumber = 0x0000;
+inline constexpr unsigned kProfibusIdentNumber = CF_GSD_IDENT_NUMBER;
 // Private enterprise number under which the MIB's objects live.
-inline constexpr unsigned kPrivateEnterpriseNumber = 0;
+inline constexpr unsigned long kPrivateEnterpriseNumber = CF_MIB_ENTERPRISE_NUMBER;
 
 }  // namespace descfiles

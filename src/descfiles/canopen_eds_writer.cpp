@@ -59,6 +59,8 @@ void read_sdos(pugi::xml_node root, const char* section, bool readonly,
 std::string hex2(unsigned v) { return hex_upper(v, 2); }
 std::string hex4(unsigned v) { return hex_upper(v, 4); }
 std::string hex8(std::uint32_t v) { return hex_upper(v, 8); }
+// A sub-index in a section name: readers take it as hexadecimal, so 10 is "A".
+std::string sub_hex(int sub) { return hex_upper(static_cast<unsigned>(sub), 1); }
 
 class Eds {
  public:
@@ -95,10 +97,10 @@ bool read_canopen_inputs(const std::filesystem::path& project_dir, CanopenInputs
   in = CanopenInputs{};
   const project::ProjectFiles files = project::make_files(project_dir);
   pugi::xml_document doc;
-  if (!load_project_file(files.PDO_CANopen, doc, out)) return false;
+  if (!load_rules_file(files.PDO_CANopen, doc, out)) return false;
   read_pdos(common::first_top_node(doc), "Receive_PDO", in.receive);
   read_pdos(common::first_top_node(doc), "Transmit_PDO", in.transmit);
-  if (!load_project_file(files.SDO_Server_CANopen, doc, out)) return false;
+  if (!load_rules_file(files.SDO_Server_CANopen, doc, out)) return false;
   read_sdos(common::first_top_node(doc), "SDO_Read", true, in.sdos);
   read_sdos(common::first_top_node(doc), "SDO_Write", false, in.sdos);
   for (SDO_Index& s : in.sdos)
@@ -251,7 +253,7 @@ std::vector<std::string> canopen_eds_lines(const CanopenInputs& in, const std::t
       e.var(h + "sub0", "Number of Entries", "0x0005", "ro", "0x" + hex2(static_cast<unsigned>(d)));
       for (int j = 1; j <= d; ++j)
         e.var(
-            h + "sub" + std::to_string(j), "Mapping Entry " + std::to_string(j), "0x0007", "ro",
+            h + "sub" + sub_hex(j), "Mapping Entry " + std::to_string(j), "0x0007", "ro",
             "0x" + hex4(object + static_cast<unsigned>(x)) + hex2(static_cast<unsigned>(j)) + "08");
     }
   };
@@ -264,8 +266,8 @@ std::vector<std::string> canopen_eds_lines(const CanopenInputs& in, const std::t
       e.var(h + "sub0", "Number of Entries", "0x0005", sub0_access,
             "0x" + hex2(static_cast<unsigned>(d)));
       for (int j = 1; j <= d; ++j)
-        e.var(h + "sub" + std::to_string(j), names[x] + std::to_string(j), "0x0005", entry_access,
-              "0x00", "1");
+        e.var(h + "sub" + sub_hex(j), names[x] + std::to_string(j), "0x0005", entry_access, "0x00",
+              "1");
     }
   };
   communication(0x1400, in.receive, "Receive PDO Communication Parameter ");
@@ -295,7 +297,7 @@ std::vector<std::string> canopen_eds_lines(const CanopenInputs& in, const std::t
       e.blank();
     }
     for (const SDO_Sub_Type& sub : s.Sub_Indexs) {
-      e.line("[" + h + "sub" + hex_upper(sub.Sub, 1) + "]");
+      e.line("[" + h + "sub" + sub_hex(sub.Sub) + "]");
       e.line("ParameterName=Application Variable");
       e.line("ObjectType=0x7");
       if (sub.Quantity == 1) {

@@ -19,7 +19,10 @@ std::string outcome_message(const Outcome& o, const lang::LangTable& texts) {
   return {};
 }
 
-bool load_project_file(const std::filesystem::path& path, pugi::xml_document& doc, Outcome& out) {
+namespace {
+
+bool load(const std::filesystem::path& path, pugi::xml_document& doc, Outcome& out,
+          bool note_missing) {
   common::XmlLoad l = common::load_xml_file(path, doc);
   // Anything but a readable document or a missing file is reported.
   if (!l.ok() && !l.missing()) {
@@ -28,8 +31,21 @@ bool load_project_file(const std::filesystem::path& path, pugi::xml_document& do
     doc.reset();
     return false;
   }
-  if (l.missing()) doc.reset();
+  if (l.missing()) {
+    doc.reset();
+    if (note_missing) out.missing.push_back(path);
+  }
   return true;
+}
+
+}  // namespace
+
+bool load_project_file(const std::filesystem::path& path, pugi::xml_document& doc, Outcome& out) {
+  return load(path, doc, out, false);
+}
+
+bool load_rules_file(const std::filesystem::path& path, pugi::xml_document& doc, Outcome& out) {
+  return load(path, doc, out, true);
 }
 
 void write_lines(const std::filesystem::path& path, const std::vector<std::string>& lines,

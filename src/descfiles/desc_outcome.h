@@ -2,6 +2,7 @@
 #include <filesystem>
 #include <pugixml.hpp>
 #include <string>
+#include <vector>
 
 #include "common/file_io.h"
 #include "common/project_xml.h"
@@ -24,6 +25,9 @@ struct Outcome {
   int entry = 0;               // BadRule: the message entry ...
   std::string detail;          // ... and what follows it
   common::WriteResult write;   // WriteFailed
+  // Rule files that did not exist and were read as empty, so the file holds
+  // none of their rules.
+  std::vector<std::filesystem::path> missing;
   bool ok() const { return status == Status::Written; }
 };
 
@@ -34,6 +38,8 @@ std::string outcome_message(const Outcome& outcome, const lang::LangTable& texts
 // NotXml) when the file exists but cannot be read as XML; a missing file
 // leaves `doc` empty and returns true.
 bool load_project_file(const std::filesystem::path& path, pugi::xml_document& doc, Outcome& out);
+// The same for a file of rules; a missing one is also added to `out.missing`.
+bool load_rules_file(const std::filesystem::path& path, pugi::xml_document& doc, Outcome& out);
 
 // Writes the lines and records the result in `out`.
 void write_lines(const std::filesystem::path& path, const std::vector<std::string>& lines,

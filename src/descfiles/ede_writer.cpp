@@ -34,12 +34,23 @@ std::string ede_target_name(const std::string& chosen) {
 namespace {
 
 // A field value kept on one line and in one field: ";" becomes ",", CR and LF
-// become blanks.
+// become blanks, and '"' becomes "'" so that a CSV reader never sees a quoted
+// field.
 std::string field(std::string s) {
   for (char& c : s) {
     if (c == ';') c = ',';
     if (c == '\r' || c == '\n') c = ' ';
+    if (c == '"') c = '\'';
   }
+  return s;
+}
+
+// The first field of an object line: readers take a line that begins with "#"
+// (blanks before it too) as a comment, so such a key name gets a "_" in front.
+std::string key_field(const std::string& keyname) {
+  std::string s = field(keyname);
+  const auto first = s.find_first_not_of(' ');
+  if (first != std::string::npos && s[first] == '#') s.insert(0, 1, '_');
   return s;
 }
 
@@ -70,14 +81,18 @@ bool read_ede_inputs(const std::filesystem::path& project_dir, EdeInputs& in, Ou
   std::string limit;
   in.long_names = common::read_text_child(par, "BACnet_Desc_Chars_Limit", limit) && limit == "1";
 
-  if (!load_project_file(files.BACnet_Slave_SetAccess, doc, out)) return false;
+  if (!load_rules_file(files.BACnet_Slave_SetAccess, doc, out)) return false;
   const pugi::xml_node root = common::first_top_node(doc);
   std::map<int, int> next_instance;
   const std::size_t name_chars = in.long_names ? 32 : 16;
-  for (const char* section : {"BACnet_in_Read", "BACnet_in_Write"})
+  const std::pair<const char*, const char*> sections[] = {{"BACnet_in_Read", "[BACnet in Read]"},
+                                                          {"BACnet_in_Write", "[BACnet in Write]"}};
+  for (const auto& [section, table] : sections) {
+    int row = 0;
     for (pugi::xml_node r = common::child_element(root, section).first_child(); r;
          r = r.next_sibling()) {
       if (r.type() != pugi::node_element) continue;
+      in.rows.push_back(std::string(table) + " row " + std::to_string(++row));
       const int type_no = EDE_Object_Type(r.attribute("Data_Type").value());
       const int instance = next_instance[type_no]++;
       const std::string mnemonic = r.attribute("Mnemonic").value();
@@ -91,6 +106,25 @@ bool read_ede_inputs(const std::filesystem::path& project_dir, EdeInputs& in, Ou
       o.UnitCode = r.attribute("Eng_Unit").value();
       in.objects.push_back(std::move(o));
     }
+  }
+  return true;
+}
+
+bool check_ede_names(const EdeInputs& in, Outcome& out) {
+  // Written key name and object name to the object that has it.
+  std::map<std::string, std::size_t> keys, names;
+  for (std::size_t i = 0; i < in.objects.size(); ++i) {
+    const TBACnet_EDE_Obj& o = in.objects[i];
+    const std::string key = key_field(o.Keyname), name = field(o.ObjectName);
+    const auto k = keys.emplace(key, i);
+    const auto n = names.emplace(name, i);
+    if (k.second && n.second) continue;
+    const std::size_t first = k.second ? n.first->second : k.first->second;
+    out.status = Outcome::Status::BadRule;
+    out.entry = kEntryEdeSameName;
+    out.detail = in.rows[first] + " and " + in.rows[i] + ": \"" + (k.second ? name : key) + "\"";
+    return false;
+  }
   return true;
 }
 
@@ -112,7 +146,7 @@ std::vector<std::string> ede_lines(const EdeInputs& in, const std::string& proje
     std::string line;
     for (const std::string* f : {&o.Keyname, &o.DevObjInstance, &o.ObjectName, &o.ObjectType,
                                  &o.ObjectInstance, &o.Description, &o.UnitCode})
-      line += field(*f) + ";";
+      line += (f == &o.Keyname ? key_field(*f) : field(*f)) + ";";
     l.push_back(std::move(line));
   }
   return l;
@@ -124,6 +158,7 @@ Outcome write_ede_file(const std::filesystem::path& project_dir, const std::stri
   out.path = path;
   EdeInputs in;
   if (!read_ede_inputs(project_dir, in, out)) return out;
+  if (!check_ede_names(in, out)) return out;
   write_lines(path, ede_lines(in, project_name, stamp_time()), Charset::Windows1252, out);
   return out;
 }

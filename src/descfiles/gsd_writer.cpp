@@ -18,18 +18,34 @@ std::string gsd_target_name(const std::string& chosen) {
   return chosen + ".gsd";
 }
 
+namespace {
+
+// A length element: absent or empty gives 0; any other text must be a number
+// of 0 or more, since GSD readers drop a line such as "Max_Input_Len=-3".
+bool read_length(pugi::xml_node root, const char* name, int& length, Outcome& out) {
+  std::string text;
+  length = 0;
+  if (!common::read_text_child(root, name, text) || text.empty()) return true;
+  const auto value = common::parse_int(text);
+  if (value && *value >= 0) {
+    length = *value;
+    return true;
+  }
+  out.status = Outcome::Status::BadRule;
+  out.entry = kEntryGsdBadLength;
+  out.detail = std::string(name) + " \"" + text + "\"";
+  return false;
+}
+
+}  // namespace
+
 bool read_gsd_inputs(const std::filesystem::path& project_dir, GsdInputs& in, Outcome& out) {
   in = GsdInputs{};
   pugi::xml_document doc;
   if (!load_project_file(project::make_files(project_dir).ParGen, doc, out)) return false;
   const pugi::xml_node root = common::first_top_node(doc);
-  std::string text;
-  if (common::read_text_child(root, "PROFINET_NB_OUT", text))
-    in.input_length = common::to_int_def(text, 0);
-  text.clear();
-  if (common::read_text_child(root, "PROFINET_NB_IN", text))
-    in.output_length = common::to_int_def(text, 0);
-  return true;
+  return read_length(root, "PROFINET_NB_OUT", in.input_length, out) &&
+         read_length(root, "PROFINET_NB_IN", in.output_length, out);
 }
 
 namespace {

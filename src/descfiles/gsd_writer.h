@@ -24,8 +24,12 @@ int gsd_module_count(int length);
 // first occurrence ends the name, else `chosen` + ".gsd".
 std::string gsd_target_name(const std::string& chosen);
 
+// A length that is not a number of 0 or more is refused with this entry,
+// followed by the element and its text.
+inline constexpr int kEntryGsdBadLength = 1199;
+
 // Reads the two lengths from ParGen.xml. False with NotXml in `out` for a
-// file that is not well-formed.
+// file that is not well-formed, with BadRule for a refused length.
 bool read_gsd_inputs(const std::filesystem::path& project_dir, GsdInputs& in, Outcome& out);
 
 std::vector<std::string> gsd_lines(const GsdInputs& in);

@@ -22,6 +22,10 @@ inline constexpr const char* kGsdmlFixedPart1 = "GSDML-V2.31-Velmor-GW40810";
 
 // "-" + YYYYMMDD + ".xml" of the given day.
 std::string gsdml_fixed_part2(const std::tm& day);
+// A user part with a character a file name cannot hold (see
+// bad_file_name_char) is refused with this entry, followed by the character.
+inline constexpr int kEntryGsdmlBadUserPart = 1197;
+
 // The composed file name: the first fixed part, the user part (joined by "_" unless it
 // starts with one; left out when it is blank), the second fixed part.
 std::string compose_gsdml_name(const std::string& user_part, const std::string& fixed_part2);

@@ -30,8 +30,9 @@ std::string object_name(const MibObject& o, const char* fallback, std::size_t n)
   return o.description.empty() ? fallback + std::to_string(n) : o.description;
 }
 
+// A descriptor: a lower-case letter, then letters and digits, 64 characters at most.
 bool valid_name(const std::string& s) {
-  if (s.empty() || s[0] < 'a' || s[0] > 'z') return false;
+  if (s.empty() || s.size() > 64 || s[0] < 'a' || s[0] > 'z') return false;
   for (char c : s)
     if (!((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'))) return false;
   return true;
@@ -42,7 +43,7 @@ bool valid_name(const std::string& s) {
 bool read_mib_inputs(const std::filesystem::path& project_dir, MibInputs& in, Outcome& out) {
   in = MibInputs{};
   pugi::xml_document doc;
-  if (!load_project_file(project::make_files(project_dir).SNMP_Trap, doc, out)) return false;
+  if (!load_rules_file(project::make_files(project_dir).SNMP_Trap, doc, out)) return false;
   const pugi::xml_node root = common::first_top_node(doc);
   read_section(root, "SNMP_Trap_Read", in.read);
   read_section(root, "SNMP_Trap_Write", in.write);

@@ -294,12 +294,16 @@ static constexpr BuiltinText kTexts[] = {
     // ---- 1130: wording is ours (rule-table modules)
     {1130, "The file holds more rules than the table can show, and saving drops them. Save anyway? Rules beyond the table: "},
     // ---- 1140-1143: description-file writers, wording is ours
-    {1140, "Error! The MIB was not written: the description of this rule is not a valid object name (a lowercase letter, then letters and digits): "},
+    {1140, "Error! The MIB was not written: the description of this rule is not a valid object name (a lowercase letter, then letters and digits, at most 64 characters): "},
     {1141, "Error! The MIB was not written: the description of this rule names an object that the MIB already holds: "},
     {1142, "Error! The GSD file was not written: the data lengths need more than 255 modules: "},
     {1143, "Error! The EDS file was not written: the SDO server tables give this object twice, or an object the file already holds: "},
     // ---- 1150: wording is ours (program folder)
     {1150, "The program folder is not writable, so settings and configurations cannot be saved. Copy the program folder to a place where you can write, and start it from there: "},
+    // ---- 1197-1199: description-file writers, wording is ours
+    {1197, "Error! The user part of the file name holds a character that a file name cannot hold: "},
+    {1198, "Error! The EDE file was not written: these two rows give their objects the same key name or the same object name: "},
+    {1199, "Error! The GSD file was not written: this data length in the parameter file is not a number of 0 or more: "},
     // ---- SNMP access dialog
     {1200, "Set SNMP Trap Access"},
     {1201, "Set SNMP Trap Access"},

@@ -57,10 +57,7 @@ TEST(CanopenEds, IsAValidIniFileWithEverySection) {
                   "with the Linux build's in cli_windows_parity";
 #endif
   std::string out;
-  const int rc = testing_support::run_capture(
-      "/usr/bin/python3 " + desctest::quoted(desctest::script("read_eds.py")) + " " +
-          desctest::quoted(f),
-      out);
+  const int rc = desctest::run_reader("read_eds.py", f, out);
   ASSERT_EQ(rc, 0) << out;
   for (const char* s : {"[FileInfo]",
                         "[DeviceInfo]",
@@ -102,6 +99,46 @@ TEST(CanopenEds, IsAValidIniFileWithEverySection) {
         "ParameterName=Transmit PDO Mapping Parameter 2\n", "DefaultValue=0x70510808\n",
         "ParameterName=m8\n", "AccessType=rwr\n", "DefaultValue=0x00000181\n"})
     EXPECT_NE(out.find(kv), std::string::npos) << kv;
+}
+
+// Sub-indexes 10 and up in PDO sections are hexadecimal, as EDS readers take
+// them; a reader that does so finds every mapping entry where sub0 says.
+TEST(CanopenEds, PdoSubIndexesAreHexadecimal) {
+  desctest::FixedClock clock;
+  Project p;
+  p.put("PDO_CANopen.xml",
+        "<P><Receive_PDO><row COB-ID=\"0x201\" Dimension=\"12\"/></Receive_PDO>"
+        "<Transmit_PDO><row COB-ID=\"0x181\" Dimension=\"17\"/></Transmit_PDO></P>");
+  const auto f = p.out("n.eds");
+  ASSERT_TRUE(descfiles::write_canopen_eds_file(p.dir, f).ok());
+  const std::string t = read_bytes(f);
+  EXPECT_EQ(section(t, "1600subC"),
+            "[1600subC]\r\nParameterName=Mapping Entry 12\r\nObjectType=0x07\r\n"
+            "DataType=0x0007\r\nAccessType=ro\r\nDefaultValue=0x70000C08\r\nPDOMapping=0");
+  EXPECT_EQ(section(t, "7050sub11"),
+            "[7050sub11]\r\nParameterName=l17\r\nObjectType=0x07\r\nDataType=0x0005\r\n"
+            "AccessType=rwr\r\nDefaultValue=0x00\r\nPDOMapping=1");
+  for (const char* decimal : {"[1600sub10]", "[1600sub12]", "[7000sub11]", "[1A00sub17]"})
+    EXPECT_EQ(t.find(decimal), std::string::npos) << decimal;
+#ifdef _WIN32
+  GTEST_SKIP() << "the validator (Python's configparser) is a Linux program";
+#endif
+  std::string out;
+  ASSERT_EQ(desctest::run_reader("read_eds.py", f, out), 0) << out;
+  for (const char* s : {"[1600subA]\n", "[1A00sub10]\n", "[1A00sub11]\n", "[7000subC]\n"})
+    EXPECT_NE(out.find(s), std::string::npos) << s;
+
+  // The same file with decimal sub-indexes is refused by the reader: sub0 of
+  // 0x1600 announces 12 entries, the sections reach 0x12.
+  std::string decimal = t;
+  for (int j = 10; j <= 12; ++j) {
+    const std::string hex = "[1600sub" + std::string(1, static_cast<char>('A' + j - 10)) + "]";
+    decimal.replace(decimal.find(hex), hex.size(), "[1600sub" + std::to_string(j) + "]");
+  }
+  testing_support::write_bytes(p.out("decimal.eds"), decimal);
+  EXPECT_EQ(desctest::run_reader("read_eds.py", p.out("decimal.eds"), out), 1);
+  EXPECT_NE(out.find("EDS ERROR [1600] sub0 gives 12, highest sub-index is 18"), std::string::npos)
+      << out;
 }
 
 TEST(CanopenEds, TimeOfDayOnTheTwelveHourClock) {

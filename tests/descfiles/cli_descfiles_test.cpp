@@ -21,32 +21,58 @@ int cli(const std::string& args, std::string& out) {
 #endif
 }
 
+// Standard output in `out`, standard error in `err`.
+int cli_split(const std::string& args, std::string& out, std::string& err) {
+  testing_support::TempDir t;
+  const auto err_file = t / "err.txt";
+#ifdef _WIN32
+  desctest::FixedClock clock;
+  const int rc = testing_support::run_capture(kCli + " " + args + " 2>" + quoted(err_file), out);
+#else
+  const int rc = testing_support::run_capture(
+      "SOURCE_DATE_EPOCH=1705331229 TZ=UTC " + kCli + " " + args + " 2>" + quoted(err_file), out);
+#endif
+  err = std::filesystem::exists(err_file) ? read_bytes(err_file) : std::string();
+  return rc;
+}
+
+std::string note(const std::filesystem::path& missing) {
+  return "cf40710-cli: note: " + missing.string() +
+         " does not exist; the file holds none of its rules\n";
+}
+
 TEST(CliDescfiles, EachCommandWritesItsFileAndPrintsThePath) {
   Project p;
   p.put("ParGen.xml",
         "<Par_Gen><PROFINET_NB_OUT>100</PROFINET_NB_OUT><PROFINET_NB_IN>64</PROFINET_NB_IN></"
         "Par_Gen>");
+  // The rules files are missing: the files are written, with one note per
+  // missing file on standard error.
   struct Case {
     std::string args;
     std::string written;
     const char* starts;
+    std::string notes;
   } cases[] = {
       {"gsdml " + quoted(p.dir), (p.dir / "GSDML-V2.31-Velmor-GW40810-20240115.xml").string(),
-       "<?xml"},
+       "<?xml", ""},
       {"gsdml " + quoted(p.dir) + " --user-part abc --out-dir " + quoted(p.tmp.path()),
-       (p.tmp / "GSDML-V2.31-Velmor-GW40810_abc-20240115.xml").string(), "<?xml"},
-      {"gsd " + quoted(p.dir) + " " + quoted(p.out("dev")), p.out("dev.gsd").string(),
-       ";\r\n;****"},
+       (p.tmp / "GSDML-V2.31-Velmor-GW40810_abc-20240115.xml").string(), "<?xml", ""},
+      {"gsd " + quoted(p.dir) + " " + quoted(p.out("dev")), p.out("dev.gsd").string(), ";\r\n;****",
+       ""},
       {"mib " + quoted(p.dir) + " " + quoted(p.out("agent")), p.out("agent.mib").string(),
-       "GATEWAY DEFINITIONS"},
+       "GATEWAY DEFINITIONS", note(p.dir / "SNMP_Trap.xml")},
       {"ede " + quoted(p.dir) + " " + quoted(p.out("objs.txt")), p.out("objs.txt.csv").string(),
-       "PROJECT_NAME; Zozevoride-DU40970-Plant;;;;;;\r\n"},
+       "PROJECT_NAME; Zozevoride-DU40970-Plant;;;;;;\r\n",
+       note(p.dir / "BACnet_Slave_SetAccess.xml")},
       {"canopen-eds " + quoted(p.dir) + " " + quoted(p.out("node")), p.out("node.eds").string(),
-       "[FileInfo]\r\nFileName=EtherNetIPMaster_CANopen.eds\r\n"},
+       "[FileInfo]\r\nFileName=EtherNetIPMaster_CANopen.eds\r\n",
+       note(p.dir / "PDO_CANopen.xml") + note(p.dir / "SDO_Server_CANopen.xml")},
   };
   for (const auto& c : cases) {
-    std::string out;
-    ASSERT_EQ(cli(c.args, out), 0) << c.args << "\n" << out;
+    std::string out, err;
+    ASSERT_EQ(cli_split(c.args, out, err), 0) << c.args << "\n" << out << err;
+    EXPECT_EQ(err, c.notes) << c.args;
     EXPECT_EQ(std::filesystem::path(out.substr(0, out.size() - 1)).lexically_normal(),
               std::filesystem::path(c.written).lexically_normal());
     EXPECT_EQ(read_bytes(c.written).rfind(c.starts, 0), 0u) << c.written;
@@ -54,6 +80,60 @@ TEST(CliDescfiles, EachCommandWritesItsFileAndPrintsThePath) {
   std::string out;
   ASSERT_EQ(cli("gsd " + quoted(p.dir) + " " + quoted(p.out("same")), out), 0);
   EXPECT_EQ(read_bytes(p.out("same.gsd")), desctest::fixture("gsd_in100_out64.gsd"));
+}
+
+// What a reader would reject is refused with exit status 1 and the message;
+// nothing is written. Rules files that exist get no note.
+TEST(CliDescfiles, RefusalsWriteNothing) {
+  struct Case {
+    const char* file;  // project file and its text
+    std::string text;
+    std::string command;  // command and the options after PROJECT_DIR
+    const char* message;  // empty: written
+  } cases[] = {
+      {"SNMP_Trap.xml",
+       "<S><SNMP_Trap_Read><row Enable=\"Y\" Description=\"a" + std::string(64, 'b') +
+           "\"/></SNMP_Trap_Read><SNMP_Trap_Write/></S>",
+       "mib", "the description of this rule is not a valid object name"},
+      {"SNMP_Trap.xml",
+       "<S><SNMP_Trap_Read><row Enable=\"Y\" Description=\"a" + std::string(63, 'b') +
+           "\"/></SNMP_Trap_Read><SNMP_Trap_Write/></S>",
+       "mib", ""},
+      {"ParGen.xml", "<P><PROFINET_NB_OUT>-3</PROFINET_NB_OUT></P>", "gsd",
+       "is not a number of 0 or more: PROFINET_NB_OUT \"-3\""},
+      {"BACnet_Slave_SetAccess.xml",
+       "<B><BACnet_in_Read><row Data_Type=\"Analog Input\" Mnemonic=\"t\"/>"
+       "<row Data_Type=\"Binary Input\" Mnemonic=\"t\"/></BACnet_in_Read><BACnet_in_Write/></B>",
+       "ede", "[BACnet in Read] row 1 and [BACnet in Read] row 2: \"_t_0\""},
+      {"ParGen.xml", "<P/>", "gsdml --user-part \"Line 7/Press\"",
+       "Error! The user part of the file name holds a character that a file name cannot hold: "
+       "\"/\""},
+      {"ParGen.xml", "<P/>", "gsdml --user-part \"a|b\"", "cannot hold: \"|\""},
+#ifndef _WIN32
+      {"ParGen.xml", "<P/>", "gsdml --user-part \"$(printf 'a\\nb')\"", "cannot hold: code 10"},
+#endif
+      {"ParGen.xml", "<P/>", "gsdml --user-part \"Line 7 Press\"", ""},
+  };
+  for (const auto& c : cases) {
+    Project p;
+    p.put(c.file, c.text);
+    const auto out_dir = p.tmp / "out";
+    std::filesystem::create_directories(out_dir);
+    const std::string cmd = c.command.substr(0, c.command.find(' '));
+    std::string args = c.command + " " + quoted(p.dir);
+    args += cmd == "gsdml" ? " --out-dir " + quoted(out_dir) : " " + quoted(out_dir / "f");
+    std::string out, err;
+    const int rc = cli_split(args, out, err);
+    const bool written = std::string(c.message).empty();
+    EXPECT_EQ(rc, written ? 0 : 1) << c.command << "\n" << err;
+    EXPECT_EQ(std::filesystem::is_empty(out_dir), !written) << c.command;
+    if (written) {
+      EXPECT_EQ(err, "") << c.command;
+      continue;
+    }
+    EXPECT_EQ(out, "") << c.command;
+    EXPECT_NE(err.find(c.message), std::string::npos) << c.command << "\n" << err;
+  }
 }
 
 TEST(CliDescfiles, ReplacesAnExistingFileOnlyWithForce) {

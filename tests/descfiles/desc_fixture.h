@@ -40,6 +40,13 @@ inline std::string script(const std::string& name) {
 
 inline std::string quoted(const fs::path& p) { return "'" + p.string() + "'"; }
 
+// Runs one of the Python readers beside the tests on a file; its exit status,
+// its output in `out`.
+inline int run_reader(const std::string& reader, const fs::path& file, std::string& out) {
+  return testing_support::run_capture(
+      "/usr/bin/python3 " + desctest::quoted(script(reader)) + " " + desctest::quoted(file), out);
+}
+
 // A project directory "Plant" in a temporary directory.
 struct Project {
   testing_support::TempDir tmp;

@@ -105,6 +105,118 @@ TEST(Ede, EveryObjectStaysOneLineOfSevenFields) {
   EXPECT_NE(text.find("\r\n_a,b c d_0;;a,b c d;0;0;a,b c d;6,2;\r\n"), std::string::npos) << text;
 }
 
+TEST(Ede, RefusesTwoObjectsWithOneKeyNameOrObjectName) {
+  const char* const dev = "<P><BACnet_DEV_IDE>1234</BACnet_DEV_IDE></P>";
+  const char* const dev_long =
+      "<P><BACnet_DEV_IDE>1234</BACnet_DEV_IDE><BACnet_Desc_Chars_Limit>1</"
+      "BACnet_Desc_Chars_Limit></P>";
+  struct Case {
+    const char* what;
+    const char* par_gen;
+    std::vector<Obj> read, write;
+    const char* detail;  // empty: written
+  } cases[] = {
+      {"same mnemonic and instance, two types",
+       dev,
+       {{"Analog Input", "1", "temp"}, {"Binary Input", "1", "temp"}},
+       {},
+       "[BACnet in Read] row 1 and [BACnet in Read] row 2: \"1234_temp_0\""},
+      {"same after the cut to 16",
+       dev,
+       {{"Analog Input", "1", "abcdefghijklmnopX"}},
+       {{"Analog Value", "1", "x"}, {"Analog Value", "1", "abcdefghijklmnopY"}},
+       "[BACnet in Read] row 1 and [BACnet in Write] row 2: \"abcdefghijklmnop\""},
+      {"distinct within 32",
+       dev_long,
+       {{"Analog Input", "1", "abcdefghijklmnopX"}},
+       {{"Analog Value", "1", "abcdefghijklmnopY"}},
+       ""},
+      {"same mnemonic, read and write",
+       dev,
+       {{"Analog Input", "1", "temp"}},
+       {{"Analog Input", "1", "temp"}},
+       "[BACnet in Read] row 1 and [BACnet in Write] row 1: \"temp\""},
+      {"same once written",
+       dev,
+       {{"Analog Input", "1", "a;b"}, {"Binary Input", "1", "a,b"}},
+       {},
+       "[BACnet in Read] row 1 and [BACnet in Read] row 2: \"1234_a,b_0\""},
+      {"distinct",
+       dev,
+       {{"Analog Input", "1", "temp"}, {"Binary Input", "1", "Temp"}},
+       {{"Analog Input", "1", "temp1"}},
+       ""},
+  };
+  for (const auto& c : cases) {
+    Project p;
+    p.put("ParGen.xml", c.par_gen);
+    p.put("BACnet_Slave_SetAccess.xml", bacnet(c.read, c.write));
+    const auto f = p.out("e.csv");
+    const descfiles::Outcome o = descfiles::write_ede_file(p.dir, "P", f);
+    const std::string detail = c.detail;
+    EXPECT_EQ(o.ok(), detail.empty()) << c.what;
+    EXPECT_EQ(std::filesystem::exists(f), detail.empty()) << c.what;
+    if (detail.empty()) {
+#ifndef _WIN32
+      std::string out;
+      EXPECT_EQ(desctest::run_reader("read_ede.py", f, out), 0) << c.what << out;
+      EXPECT_NE(out.find("objects " + std::to_string(c.read.size() + c.write.size()) + "\n"),
+                std::string::npos)
+          << c.what << out;
+#endif
+      continue;
+    }
+    const lang::LangTable texts;
+    EXPECT_EQ(descfiles::outcome_message(o, texts),
+              "Error! The EDE file was not written: these two rows give their objects the same key "
+              "name or the same object name: " +
+                  detail)
+        << c.what;
+  }
+}
+
+// '"' becomes "'" in every field and an object line never begins with "#":
+// a CSV reader finds exactly one record of seven fields per object.
+TEST(Ede, QuotesAndCommentMarksDoNotBreakTheFile) {
+  struct Case {
+    const char* device;
+    const char* key;  // first object's key name as written
+  } cases[] = {{"&quot;", "'_'m_0"}, {"#1", "_#1_'m_0"}, {" #1", "_ #1_'m_0"}, {"1", "1_'m_0"}};
+  for (const auto& c : cases) {
+    Project p;
+    p.put("ParGen.xml", "<P><BACnet_DEV_IDE>" + std::string(c.device) + "</BACnet_DEV_IDE></P>");
+    p.put("BACnet_Slave_SetAccess.xml",
+          bacnet({{"Analog Input", "1", "&quot;m"}, {"Analog Input", "2&quot;", "x&quot;y"}},
+                 {{"Binary Out", "3", "&quot;&quot;"}}));
+    const auto f = p.out("e.csv");
+    ASSERT_TRUE(descfiles::write_ede_file(p.dir, "P\"1", f).ok()) << c.device;
+    const std::string text = read_bytes(f);
+    EXPECT_EQ(text.find('"'), std::string::npos) << text;
+    EXPECT_NE(text.find("\r\n" + std::string(c.key) + ";"), std::string::npos) << text;
+#ifndef _WIN32
+    std::string out;
+    ASSERT_EQ(desctest::run_reader("read_ede.py", f, out), 0) << c.device << out;
+    EXPECT_NE(out.find("objects 3\n" + std::string(c.key) + "\n"), std::string::npos) << out;
+#endif
+  }
+#ifndef _WIN32
+  // The reader sees the faults the writer avoids: with '"' in place of "'" a
+  // line is cut into other cells, a "#" line is lost as a comment.
+  Project p;
+  const auto bad = p.out("bad.csv");
+  const std::string head =
+      "PROJECT_NAME; x;;;;;;\r\nVERSION_OF_REFERENCEFILE;1.0;;;;;;\r\n"
+      "TIMESTAMP_OF_LAST_CHANGE;x;;;;;;\r\nAUTHOR_OF_LAST_CHANGE;x;;;;;;\r\n"
+      "VERSION_OF_LAYOUT;2;;;;;;\r\n";
+  std::string out;
+  testing_support::write_bytes(bad, head + "1_\"m_0;1;\"m;0;0;\"m;1;\r\n");
+  EXPECT_EQ(desctest::run_reader("read_ede.py", bad, out), 1) << out;
+  testing_support::write_bytes(bad, head + "#1_m_0;#1;m;0;0;m;1;\r\n");
+  EXPECT_EQ(desctest::run_reader("read_ede.py", bad, out), 0) << out;
+  EXPECT_EQ(out, "objects 0\n");
+#endif
+}
+
 TEST(Ede, MissingObjectsFileGivesTheHeaderLinesOnly) {
   desctest::FixedClock clock;
   Project p;

@@ -41,8 +41,8 @@ TEST(Gsd, CutsTheDataIntoModulesOf64Bytes) {
        {"Module=\"DI  (PORT1)    \" 0x42,0x3F,0x00,0x01",
         "Module=\"DI  (PORT2)    \" 0x42,0x00,0x00,0x02"}},
       {"1", "", {"Module=\"DI  (PORT1)    \" 0x42,0x00,0x00,0x01"}},
-      {"0", "-5", {}},
-      {"x", "0x10", {"Module=\"DO  (PORT1)    \" 0x82,0x0F,0x00,0x01"}},
+      {"0", "0", {}},
+      {"", "0x10", {"Module=\"DO  (PORT1)    \" 0x82,0x0F,0x00,0x01"}},
       {"",
        "129",
        {"Module=\"DO  (PORT1)    \" 0x82,0x3F,0x00,0x01",
@@ -98,6 +98,39 @@ TEST(Gsd, RefusesMoreModulesThanItCanNumber) {
               "PROFINET_NB_OUT " +
                   std::string(c.nb_out) + ", PROFINET_NB_IN " + c.nb_in);
   }
+}
+
+// A length GSD readers would drop (negative) or that is no number at all is
+// refused with the element and its text; nothing is written.
+TEST(Gsd, RefusesLengthsThatAreNotCounts) {
+  struct Case {
+    std::string nb_out, nb_in;
+    const char* detail;
+  } cases[] = {{"-3", "8", "PROFINET_NB_OUT \"-3\""},
+               {"0", "-5", "PROFINET_NB_IN \"-5\""},
+               {"x", "0x10", "PROFINET_NB_OUT \"x\""},
+               {"12 ", "0", "PROFINET_NB_OUT \"12 \""},
+               {"64", "0xFFFFFFFF", "PROFINET_NB_IN \"0xFFFFFFFF\""},
+               {"4294967296", "0", "PROFINET_NB_OUT \"4294967296\""}};
+  for (const auto& c : cases) {
+    Project p;
+    p.put("ParGen.xml", par_gen(c.nb_out, c.nb_in));
+    const auto f = p.out("d.gsd");
+    const descfiles::Outcome o = descfiles::write_gsd_file(p.dir, f);
+    EXPECT_EQ(o.status, descfiles::Outcome::Status::BadRule) << c.detail;
+    EXPECT_FALSE(std::filesystem::exists(f)) << c.detail;
+    const lang::LangTable texts;
+    EXPECT_EQ(descfiles::outcome_message(o, texts),
+              "Error! The GSD file was not written: this data length in the parameter file is not "
+              "a number of 0 or more: " +
+                  std::string(c.detail));
+  }
+  // Leading blanks and a plus sign belong to the number conversion.
+  Project p;
+  p.put("ParGen.xml", par_gen(" +2", "0"));
+  const auto f = p.out("d.gsd");
+  ASSERT_TRUE(descfiles::write_gsd_file(p.dir, f).ok());
+  EXPECT_NE(read_bytes(f).find("\r\nMax_Input_Len=2\r\n"), std::string::npos);
 }
 
 TEST(Gsd, UnreadableParameterFileIsReported) {

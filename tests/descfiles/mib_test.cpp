@@ -49,16 +49,30 @@ TEST(Mib, ParsesWithTheSmiParser) {
                   "with the Linux build's in cli_windows_parity";
 #endif
   std::string out;
-  const int rc = testing_support::run_capture(
-      "/usr/bin/python3 " + desctest::quoted(desctest::script("parse_mib.py")) + " " +
-          desctest::quoted(f),
-      out);
+  const int rc = desctest::run_reader("parse_mib.py", f, out);
   ASSERT_EQ(rc, 0) << out;
   for (const char* decl :
        {"module GATEWAY\n", "moduleIdentityClause identity\n", "objectTypeClause temp1\n",
         "objectTypeClause bufferinval2\n", "objectTypeClause level\n",
         "notificationTypeClause trapval1\n", "notificationTypeClause trapval2\n"})
     EXPECT_NE(out.find(decl), std::string::npos) << decl << out;
+}
+
+// The longest name a MIB may hold is written and parsed; one more character
+// is refused (above) and writes nothing.
+TEST(Mib, LongestObjectNameParses) {
+  const std::string name = "a" + std::string(62, 'B') + "9";
+  Project p;
+  p.put("SNMP_Trap.xml", snmp({{"Y", "Int", name}}, {}));
+  const auto f = p.out("g.mib");
+  ASSERT_TRUE(descfiles::write_mib_file(p.dir, f).ok());
+#ifdef _WIN32
+  GTEST_SKIP() << "the validator (Python's pysmi) is a Linux program";
+#endif
+  std::string out;
+  const int rc = desctest::run_reader("parse_mib.py", f, out);
+  ASSERT_EQ(rc, 0) << out;
+  EXPECT_NE(out.find("objectTypeClause " + name + "\n"), std::string::npos) << out;
 }
 
 TEST(Mib, ReadsEnabledRulesOnly) {
@@ -147,6 +161,13 @@ TEST(Mib, RefusesNamesThatCannotNameOneObject) {
        0,
        ""},
       {"empty descriptions", {{"Y", "Int", ""}, {"Y", "Int", ""}}, {{"Y", "Int", ""}}, 0, ""},
+      {"64 characters", {{"Y", "Int", "a" + std::string(63, 'B')}}, {}, 0, ""},
+      {"65 characters",
+       {},
+       {{"Y", "Int", "a" + std::string(64, 'B')}},
+       1140,
+       "[SNMP Write] row 1: \"a"
+       "BBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBB\""},
   };
   for (const auto& c : cases) {
     Project p;

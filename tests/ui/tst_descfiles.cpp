@@ -75,6 +75,44 @@ class DescfilesTest : public QObject {
     QCOMPARE(d.run(), int(QDialog::Rejected));
   }
 
+  // A user part with a character no file name holds keeps the dialog open
+  // with a message naming the character.
+  void nameDialogRefusesCharactersNoFileNameHolds() {
+    Project h;
+    ui::TFProfinetFileName& d = h.name_dialog();
+    const struct {
+      QString typed;
+      const char* shown;
+    } cases[] = {{"Line 7/Press", "\"/\""},
+                 {"a\\b", "\"\\\""},
+                 {"c:", "\":\""},
+                 {"*", "\"*\""},
+                 {"?x", "\"?\""},
+                 {"\"q\"", "\"\"\""},
+                 {"<", "\"<\""},
+                 {">", "\">\""},
+                 {"|", "\"|\""},
+                 {"a\nb", "code 10"},
+                 {"\t", "code 9"}};
+    for (const auto& c : cases) {
+      h.messages.log.clear();
+      on_modal([&](QWidget* m) {
+        child<QLineEdit>(m, "E_XML_User")->setText(c.typed);
+        click(m, "Btn_OK");
+        child<QLineEdit>(m, "E_XML_User")->setText("Line 7 Press");
+        click(m, "Btn_OK");
+      });
+      QCOMPARE(d.run(), int(QDialog::Accepted));
+      QCOMPARE(h.messages.texts(),
+               std::vector<std::string>{"Error! The user part of the file name holds a character "
+                                        "that a file name cannot hold: " +
+                                        std::string(c.shown)});
+      QCOMPARE(h.messages.log[0].kind, Kind::Error);
+      QCOMPARE(QString::fromStdString(d.Name_File_XML),
+               QString("GSDML-V2.31-Velmor-GW40810_Line 7 Press-20240115.xml"));
+    }
+  }
+
   void profinetButtonSavesWithItsOverwriteQuestion() {
     Project h;
     const fs::path target = h.project() / kName;
