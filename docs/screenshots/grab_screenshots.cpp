@@ -134,6 +134,22 @@ int main(int argc, char** argv) {
   grab_modal("update_device");
   main.findChild<QPushButton*>("Btn_CreateBin")->click();
 
+  // What Execute says while the maker's files are not in place: the message
+  // is grabbed, then the update window closed.
+  auto* press_execute = new QTimer;
+  press_execute->setInterval(20);
+  QObject::connect(press_execute, &QTimer::timeout, [press_execute] {
+    QWidget* m = QApplication::activeModalWidget();
+    if (!m || m->objectName() != "TFBoot" || !m->isVisible()) return;
+    press_execute->stop();
+    press_execute->deleteLater();
+    grab_modal("update_missing_files");  // the message box the click opens
+    m->findChild<QPushButton*>("Btn_Update")->click();
+    m->close();
+  });
+  press_execute->start();
+  main.findChild<QPushButton*>("Btn_CreateBin")->click();
+
   grab_modal("software_options", [](QWidget* m) {
     if (auto* tabs = m->findChild<QTabWidget*>("PC_Options")) tabs->setCurrentIndex(0);
   });

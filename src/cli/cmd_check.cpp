@@ -63,12 +63,19 @@ int run_check(const std::vector<std::string>& args, std::ostream& out, std::ostr
 }
 
 const Registrar kCheck({"check", "check PROJECT_DIR",
-                        "Validates the stored project files as their dialogs do on OK: the "
-                        "communication parameters (ParGen.xml), then the EtherNet/IP connection table "
-                        "(EtherNetIP_Master_Rules.xml). Prints the message each "
-                        "dialog would show, one line per failing file that starts with the file's "
-                        "name, a colon and a blank, including a file that is not well-formed XML "
-                        "(with line, column and reason) or cannot be read, and exits with 1; prints nothing and exits with 0 when "
+                        "Validates the project files as their dialogs do on OK, and writes "
+                        "nothing: the communication parameters (ParGen.xml), the EtherNet/IP "
+                        "connection table (EtherNetIP_Master_Rules.xml), then the module files "
+                        "of the family's other products (CAN_Rec_Frames.xml, "
+                        "CAN_Send_Frames.xml, SNMP_Trap.xml, BACnet_Slave_SetAccess.xml, "
+                        "KNX_SetAccess.xml, MQTT_Set_Topic.xml, PDO_CANopen.xml, "
+                        "SDO_Client_CANopen.xml, SDO_Server_CANopen.xml). A file that does not "
+                        "exist is checked as its dialog would open it: default values, an "
+                        "empty table.\n"
+                        "Prints the message each dialog would show, one line per failing file "
+                        "that starts with the file's name, a colon and a blank, including a "
+                        "file that is not well-formed XML (with line, column and reason) or "
+                        "cannot be read, and exits with 1; prints nothing and exits with 0 when "
                         "every dialog would accept its data. A PROJECT_DIR that is not a "
                         "directory is reported on standard error (exit 1).",
                         run_check, 20});

@@ -119,7 +119,18 @@ int run_update(const std::vector<std::string>& in, std::ostream& out, std::ostre
     err << notice << "\n";
   out << "Wrote " << built.write.bank1.file << " and " << built.write.bank2.file << std::endl;
 
-  // Execute Update Firmware: reachability test, parameter file, updater.
+  update::UpdaterParams params;
+  params.option = a.option;
+  params.read_back = a.read_back;
+  params.dir_master = dir_program / "MASTER";
+  params.active_project_dir = project_dir;
+
+  // Execute Update Firmware: the maker's files, reachability test, parameter
+  // file, updater.
+  if (const auto missing = update::missing_update_files(dir_program, params); !missing.empty()) {
+    err << update::missing_files_text(texts, missing) << "\n";
+    return 1;
+  }
   out << "Testing " << a.address << " ..." << std::endl;
   update::IcmpEchoClient echo;
   update::SteadyClock clock;
@@ -133,12 +144,7 @@ int run_update(const std::vector<std::string>& in, std::ostream& out, std::ostre
   out << "The device answered " << ping.answered << " of " << ping.attempts << " echo requests"
       << std::endl;
 
-  update::UpdaterParams params;
   params.device_address = a.address;
-  params.option = a.option;
-  params.read_back = a.read_back;
-  params.dir_master = dir_program / "MASTER";
-  params.active_project_dir = project_dir;
   out << "Writing " << update::parameter_file_path(dir_program).string() << " ..." << std::endl;
   const common::WriteResult written = update::Compile_XML_Parameter_New_Boot(dir_program, params);
   if (!written.ok) {
@@ -174,10 +180,12 @@ int run_update(const std::vector<std::string>& in, std::ostream& out, std::ostre
 const Registrar kUpdate(
     {"update", kUsage,
      "Does what Update Device UDP followed by Execute Update Firmware does: compiles "
-     "PROJECT_DIR into bin/bank1.bin and bin/bank2.bin, sends ICMP echo requests to "
-     "A.B.C.D for about five seconds at most, writes Ethernet_Update.xml into the "
-     "program directory (DIR, by default the directory of cf40710-cli) and runs "
-     "DIR/Ethernet_Update.exe, waiting up to 150 s for it. --option selects "
+     "PROJECT_DIR into bin/bank1.bin and bin/bank2.bin, checks that the device maker's "
+     "updater DIR/Ethernet_Update.exe and, when the firmware is transferred, the "
+     "firmware file DIR/MASTER/Sim40710.sim exist (DIR is the program directory, by "
+     "default the directory of cf40710-cli), sends ICMP echo requests to "
+     "A.B.C.D for about five seconds at most, writes DIR/Ethernet_Update.xml and runs "
+     "DIR/Ethernet_Update.exe in DIR, waiting up to 150 s for it. --option selects "
      "0 Firmware + Configuration (default), 1 Firmware, 2 Configuration; "
      "--no-read-back turns read-back off. Each step is printed on standard output; "
      "a failure prints the update dialog's message on standard error and exits with "

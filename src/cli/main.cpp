@@ -50,10 +50,47 @@ std::string wrap(const std::string& text, const std::string& first, const std::s
 }
 std::string wrap(const std::string& text, const std::string& indent) { return wrap(text, indent, indent); }
 
+// A command's help: its usage, then each paragraph of its text ("\n" starts
+// one) wrapped on its own.
+std::string paragraphs(const std::string& text, const std::string& indent) {
+  std::string out;
+  std::size_t pos = 0;
+  while (pos <= text.size()) {
+    std::size_t end = text.find('\n', pos);
+    if (end == std::string::npos) end = text.size();
+    out += wrap(text.substr(pos, end - pos), indent);
+    pos = end + 1;
+  }
+  return out;
+}
+
+// Whether `arg` ("--name") is an option the command's usage or help names:
+// the options a command takes are the ones it documents.
+bool documents_option(const cli::Command& c, const std::string& arg) {
+  const auto is_name_char = [](char ch) {
+    return (ch >= 'a' && ch <= 'z') || (ch >= '0' && ch <= '9') || ch == '-';
+  };
+  for (const std::string* text : {&c.usage, &c.summary}) {
+    for (std::size_t at = text->find(arg); at != std::string::npos; at = text->find(arg, at + 1)) {
+      const std::size_t after = at + arg.size();
+      const bool starts = at == 0 || !is_name_char((*text)[at - 1]);
+      const bool ends = after == text->size() || !is_name_char((*text)[after]);
+      if (starts && ends) return true;
+    }
+  }
+  return false;
+}
+
+// The one line for a command or option nobody knows; exit status 2.
+int unknown(const char* what, const std::string& arg, const std::string& help) {
+  std::cerr << "unknown " << what << " " << arg << "; see cf40710-cli " << help << "--help\n";
+  return 2;
+}
+
 void print_help(std::ostream& out) {
   out << "Usage: cf40710-cli COMMAND [ARGUMENTS]\n\n"
          "The CF40710 configurator's core on the command line.\n\nCommands:\n";
-  for (const auto& c : commands()) out << wrap(c.usage, "  ", "      ") << wrap(c.summary, "      ");
+  for (const auto& c : commands()) out << wrap(c.usage, "  ", "      ") << paragraphs(c.summary, "      ");
   out << "  --help, -h\n      Show this text.\n";
   out << "  --version\n      Show the product code and version.\n";
 }
@@ -91,13 +128,14 @@ int main(int argc, char** argv) {
       std::vector<std::string> rest(args.begin() + 1, args.end());
       for (const auto& a : rest)
         if (a == "--help" || a == "-h") {
-          std::cout << wrap("Usage: cf40710-cli " + c.usage, "") << wrap(c.summary, "");
+          std::cout << wrap("Usage: cf40710-cli " + c.usage, "") << paragraphs(c.summary, "");
           return finish(0);
         }
+      for (const auto& a : rest)
+        if (a.size() > 2 && a.rfind("--", 0) == 0 && !documents_option(c, a))
+          return unknown("option", a, c.name + " ");
       return finish(c.run(rest, std::cout, std::cerr));
     }
   }
-  std::cerr << "cf40710-cli: unknown command '" << args[0] << "'\n";
-  print_help(std::cerr);
-  return 2;
+  return unknown(args[0].rfind("-", 0) == 0 ? "option" : "command", args[0], "");
 }

@@ -272,6 +272,8 @@ static constexpr BuiltinText kTexts[] = {
     {1037, "Error!!! Check the Ip Address"},
     {1040, "Warning!! Only the first 10 enabled EtherNet/IP connections have been compiled into the device image. Enabled connections in the file: "},
     {1041, "Error! The update program could not be started: "},
+    // ---- 1042: wording is ours; the maker's updater or firmware file is not in place
+    {1042, "Error! A file the update needs is missing. It comes from the maker of the device and belongs here: "},
     // ---- shared messages
     {1100, "Row Already used. Do you want to overwrite the values?"},
     {1101, "Error in the Copy values!!! Copy a valid row before Paste it"},

@@ -4,6 +4,7 @@
 
 #include "rules/address_checks.h"
 #include "update/update_constants.h"
+#include "update/updater_launch.h"
 
 namespace update {
 
@@ -56,6 +57,18 @@ UpdateResult run_network_update(const UpdateRequest& request, const UpdateDirs& 
     return UpdateResult::BanksNotWritten;
   }
 
+  UpdaterParams params;
+  params.option = request.option;
+  params.read_back = request.read_back;
+  params.dir_master = dirs.dir_master;
+  params.active_project_dir = dirs.active_project_dir;
+  // The maker's files are checked first: without them the test and the
+  // parameter file would only lead to "could not be started".
+  if (const auto missing = missing_update_files(dirs.dir_program, params); !missing.empty()) {
+    services.messenger.error(missing_files_text(services.lang, missing));
+    return UpdateResult::FilesMissing;
+  }
+
   const std::string target = join_address(request.address_fields);
   PingOutcome ping = Send_Ping(target, services.echo, services.clock, services.process_events);
   if (!ping.success) {
@@ -76,12 +89,7 @@ UpdateResult run_network_update(const UpdateRequest& request, const UpdateDirs& 
   remembered.option = request.option;
   remembered.read_back = request.read_back;
 
-  UpdaterParams params;
   params.device_address = target;
-  params.option = request.option;
-  params.read_back = request.read_back;
-  params.dir_master = dirs.dir_master;
-  params.active_project_dir = dirs.active_project_dir;
   common::WriteResult written = Compile_XML_Parameter_New_Boot(dirs.dir_program, params);
   if (!written.ok) {
     services.messenger.error(lang::write_error_text(written, services.lang));

@@ -81,6 +81,7 @@ enum class UpdateResult {
   Stopped,         // the event callback stopped the test; nothing shown, nothing remembered
   NotFound,        // 1036 shown as a warning
   AddressError,    // 1037 shown as an error
+  FilesMissing,    // 1042 with each missing file shown as an error; nothing else done
   FileNotWritten,  // 1108 with file and reason shown as an error; updater not started
   BanksNotWritten,  // the configuration was asked for but its bank files are not
                     // written: 1108 with each file and reason shown, nothing else done
@@ -88,7 +89,8 @@ enum class UpdateResult {
 };
 
 // Network mode's update button: refuses a configuration transfer over bank
-// files that could not be written; otherwise runs the reachability test; on failure shows
+// files that could not be written, and an update whose updater program or
+// firmware file is missing (see missing_update_files); otherwise runs the reachability test; on failure shows
 // its message and stops. On success remembers the joined address text, the
 // option and the read-back choice, writes Ethernet_Update.xml beside the
 // program and runs the updater, unless the file could not be written.

@@ -16,6 +16,16 @@ std::string updater_not_started_text(const lang::LangTable& lang,
   return lang.text(kEntryUpdaterNotStarted) + program.string();
 }
 
+std::string missing_files_text(const lang::LangTable& lang,
+                               const std::vector<std::filesystem::path>& missing) {
+  std::string text;
+  for (const auto& f : missing) {
+    if (!text.empty()) text += "\n";
+    text += lang.text(kEntryUpdateFileMissing) + f.string();
+  }
+  return text;
+}
+
 std::function<void(const std::filesystem::path&)> reporting_start_updater(
     LaunchUpdater launch, common::Messenger& messenger, const lang::LangTable& lang,
     shell::LaunchResult* last) {

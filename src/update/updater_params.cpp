@@ -2,6 +2,7 @@
 
 #include <pugixml.hpp>
 
+#include "common/file_io.h"
 #include "common/project_xml.h"
 #include "update/update_constants.h"
 
@@ -77,7 +78,7 @@ void build_document(pugi::xml_document& doc, const UpdaterParams& p) {
   append_text_element(protections, "Protection", kProtectionCode);
   pugi::xml_node operations = root.append_child("Operations");
 
-  const bool firmware = p.option == kOptionFirmwareAndConfiguration || p.option == kOptionFirmware;
+  const bool firmware = transfers_firmware(p.option);
   const bool banks =
       p.option == kOptionFirmwareAndConfiguration || p.option == kOptionConfiguration;
   if (firmware) append_operation(operations, Target::Firmware, p);
@@ -88,6 +89,20 @@ void build_document(pugi::xml_document& doc, const UpdaterParams& p) {
 }
 
 }  // namespace
+
+bool transfers_firmware(int option) {
+  return option == kOptionFirmwareAndConfiguration || option == kOptionFirmware;
+}
+
+std::vector<std::filesystem::path> missing_update_files(const std::filesystem::path& dir_program,
+                                                        const UpdaterParams& params) {
+  std::vector<std::filesystem::path> needed = {updater_program_path(dir_program)};
+  if (transfers_firmware(params.option)) needed.push_back(params.dir_master / kFirmwareFileName);
+  std::vector<std::filesystem::path> missing;
+  for (const auto& f : needed)
+    if (!common::exists(f)) missing.push_back(f);
+  return missing;
+}
 
 std::filesystem::path parameter_file_path(const std::filesystem::path& dir_program) {
   return dir_program / kParameterFileName;

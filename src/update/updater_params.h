@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "common/file_io.h"
 
@@ -22,6 +23,9 @@ struct UpdaterParams {
   std::filesystem::path active_project_dir;  // the configuration (bin/bank1.bin, bin/bank2.bin)
 };
 
+// Whether the option transfers the firmware file (options 0 and 1).
+bool transfers_firmware(int option);
+
 // <Dir_Program>/Ethernet_Update.xml and <Dir_Program>/Ethernet_Update.exe.
 std::filesystem::path parameter_file_path(const std::filesystem::path& dir_program);
 std::filesystem::path updater_program_path(const std::filesystem::path& dir_program);
@@ -30,6 +34,13 @@ std::filesystem::path updater_program_path(const std::filesystem::path& dir_prog
 // header elements, `Protections` and zero to three `Operation` elements
 // (firmware, bank 1, bank 2 as the option selects).
 std::string updater_parameter_document(const UpdaterParams& params);
+
+// The files the hand-off relies on that must already be in place but do not
+// exist: the updater program in `dir_program` and, when the option transfers
+// the firmware, the firmware file in `params.dir_master`, in that order. Both
+// come from the device's maker, not with this program.
+std::vector<std::filesystem::path> missing_update_files(const std::filesystem::path& dir_program,
+                                                        const UpdaterParams& params);
 
 // Rebuilds the parameter file in `dir_program`, replacing any earlier one
 // atomically. On failure the earlier file is left as it was.

@@ -65,6 +65,10 @@ struct Bench {
       s.ipaddress = remembered_address;
       if (!shell::write_settings(h.dir.path(), s).ok) qFatal("settings not written");
     }
+    // The maker's updater and firmware file in place.
+    write_bytes(h.dir / "Ethernet_Update.exe", "updater");
+    fs::create_directories(h.dir / "MASTER");
+    write_bytes(h.dir / "MASTER" / "Sim40710.sim", "firmware");
     h.start();
     fs::create_directories(h.dir / "PROJECTS" / "Plant" / "bin");
     h.state.set_active_project("Plant");
@@ -368,7 +372,7 @@ class BootTest : public QObject {
     QVERIFY(fs::exists(b.parameter_file()));
     QVERIFY(b.dlg->isVisible());
 
-    // The real launcher with no updater beside the program.
+    // The real launcher with an updater beside the program that is no program.
     Bench r;
     r.dlg->set_services({r.converter, r.clock, {}});
     r.open();
@@ -381,16 +385,53 @@ class BootTest : public QObject {
 
   void parameterFileThatCannotBeWrittenIsReported() {
     Bench b;
-    write_bytes(b.h.dir / "plain", "x");
-    b.h.state.Dir_Program = b.h.dir / "plain";  // a regular file cannot hold the parameter file
+    // A directory stands where the parameter file goes: it cannot be replaced.
+    fs::create_directories(b.parameter_file() / "keep");
     b.open();
     click(b.dlg.get(), "Btn_Update");
     QCOMPARE(b.messages.log.size(), size_t(1));
     QCOMPARE(b.messages.log[0].kind, RecordingMessenger::Entry::Kind::Error);
     QVERIFY(b.messages.log[0].text.rfind("Error! The file could not be written: " +
-                                             (b.h.dir / "plain" / "Ethernet_Update.xml").string(),
+                                             b.parameter_file().string(),
                                          0) == 0);
     QVERIFY(b.launched.empty());
+  }
+
+  void missingMakersFilesAreNamedBeforeTheTest() {
+    const std::string lead =
+        "Error! A file the update needs is missing. It comes from the maker of the device and "
+        "belongs here: ";
+    const struct {
+      const char* remove;  // below the program folder
+      int option;
+    } cases[] = {{"Ethernet_Update.exe", 2}, {"MASTER/Sim40710.sim", 0}, {"MASTER/Sim40710.sim", 1}};
+    for (const auto& c : cases) {
+      Bench b;
+      const fs::path missing = b.h.dir / c.remove;
+      fs::remove(missing);
+      b.open();
+      b.set_fields({"10", "0", "0", "7"});
+      b.options()->setCurrentIndex(c.option);
+      click(b.dlg.get(), "Btn_Update");
+      QCOMPARE(b.messages.texts(), std::vector<std::string>{lead + missing.string()});
+      QCOMPARE(b.messages.log[0].kind, RecordingMessenger::Entry::Kind::Error);
+      QCOMPARE(b.messages.shown_with_busy_cursor, 0);
+      // Before the reachability test and before the parameter file.
+      QVERIFY(b.converter->calls.empty());
+      QVERIFY(!fs::exists(b.parameter_file()));
+      QVERIFY(b.launched.empty());
+      QVERIFY(b.button("Btn_Update")->isEnabled());
+      QVERIFY(b.dlg->isVisible());
+    }
+    // The firmware file is not needed for the configuration alone.
+    Bench b;
+    fs::remove(b.h.dir / "MASTER" / "Sim40710.sim");
+    b.open();
+    b.set_fields({"10", "0", "0", "7"});
+    b.options()->setCurrentIndex(2);
+    click(b.dlg.get(), "Btn_Update");
+    QVERIFY(b.messages.log.empty());
+    QCOMPARE(b.launched.size(), size_t(1));
   }
 
   void echoSocketNotPermittedSaysHowToAllowIt() {

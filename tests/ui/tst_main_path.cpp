@@ -118,6 +118,8 @@ class MainPathTest : public QObject {
     const fs::path updater = h.dir / "Ethernet_Update.exe";
     write_bytes(updater, kUpdater);
     QCOMPARE(::chmod(updater.c_str(), 0755), 0);
+    fs::create_directories(h.dir / "MASTER");
+    write_bytes(h.dir / "MASTER" / "Sim40710.sim", "firmware image");
     h.start();
     auto& w = h.main();
     w.show();
@@ -260,6 +262,7 @@ class MainPathTest : public QObject {
              (h.dir / "MASTER" / "Sim40710.sim").string() + "\n" +
                  (project / "bin" / "bank1.bin").string() + "\n" +
                  (project / "bin" / "bank2.bin").string() + "\n");
+    QCOMPARE(read_bytes(results / "Sim40710.sim"), std::string("firmware image"));
     const image::CompileResult compiled = image::Compile_Device_Image(project);
     QVERIFY(compiled.ok());
     const std::string bank1 = read_bytes(results / "bank1.bin");

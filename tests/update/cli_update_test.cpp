@@ -54,9 +54,16 @@ std::string icmp_unavailable() {
     if (const std::string why = icmp_unavailable(); !why.empty()) GTEST_SKIP() << why; \
   } while (false)
 
+// The firmware file the parameter file names, as the maker's package puts it.
+void write_firmware(const fs::path& dir) {
+  fs::create_directories(dir / "MASTER");
+  write_bytes(dir / "MASTER" / "Sim40710.sim", "firmware");
+}
+
 // The stand-in updater: notes how it was started, copies the parameter file it
-// finds beside it and ends with `exit_code`.
+// finds beside it and ends with `exit_code`. The firmware file goes beside it.
 void write_updater(const fs::path& dir, int exit_code = 0) {
+  write_firmware(dir);
   const fs::path script = dir / "Ethernet_Update.exe";
   write_bytes(script,
               "#!/bin/sh\n"
@@ -168,14 +175,14 @@ TEST(CliUpdate, FailuresAfterTheTestShowTheDialogsMessages) {
   REQUIRE_LOOPBACK_ECHO();
   struct Case {
     const char* what;
-    bool updater;         // a stand-in updater is present
+    bool updater;         // a stand-in updater is present (otherwise a file that is no program)
     int updater_exit;     // its exit code
     bool blocked_params;  // Ethernet_Update.xml cannot be replaced
     std::string message;  // first line on standard error; "{prog}" is the program directory
     bool params_written;
   };
   const Case cases[] = {
-      {"missing updater", false, 0, false,
+      {"updater that cannot be started", false, 0, false,
        "Error! The update program could not be started: {prog}/Ethernet_Update.exe", true},
       {"updater reports failure", true, 3, false,
        "cf40710-cli: the updater reported a failure (exit code 3)", true},
@@ -187,7 +194,12 @@ TEST(CliUpdate, FailuresAfterTheTestShowTheDialogsMessages) {
     Project p;
     fill(p);
     TempDir program;
-    if (c.updater) write_updater(program.path(), c.updater_exit);
+    if (c.updater) {
+      write_updater(program.path(), c.updater_exit);
+    } else {
+      write_firmware(program.path());
+      write_bytes(program / "Ethernet_Update.exe", "not a program");
+    }
     if (c.blocked_params) fs::create_directories(program / "Ethernet_Update.xml" / "x");
     const CliRun r = run_cli("update " + quoted(p.dir()) + " --address 127.0.0.1 --program-dir " +
                              quoted(program.path()));
@@ -244,6 +256,7 @@ TEST(CliUpdate, FailuresBeforeTheTestShowTheDialogsMessages) {
   Project p;
   p.rules(rules(std::vector<std::string>(12, full_row())));
   TempDir program;
+  write_updater(program.path());
   const CliRun r = run_cli("update " + quoted(p.dir()) + " --address 1.2.3 --program-dir " +
                            quoted(program.path()));
   EXPECT_EQ(r.status, 1);
@@ -254,6 +267,45 @@ TEST(CliUpdate, FailuresBeforeTheTestShowTheDialogsMessages) {
   EXPECT_TRUE(has(r.out, "Testing 1.2.3 ...\n")) << r.out;
   EXPECT_EQ(image::get_u32(p.compile().image.bank1, image::b1::kCount), 10u);
   EXPECT_EQ(read_bytes(p.bank1()), bytes_of(p.compile().image.bank1));
+}
+
+TEST(CliUpdate, MissingMakersFilesAreNamedBeforeTheTest) {
+  const std::string lead =
+      "Error! A file the update needs is missing. It comes from the maker of the device and "
+      "belongs here: ";
+  struct Case {
+    const char* what;
+    bool updater, firmware;  // present
+    const char* option;
+    std::vector<const char*> named;  // in this order on standard error
+  };
+  const Case cases[] = {
+      {"no updater", false, true, "0", {"Ethernet_Update.exe"}},
+      {"no firmware", true, false, "0", {"MASTER/Sim40710.sim"}},
+      {"neither, firmware alone", false, false, "1", {"Ethernet_Update.exe", "MASTER/Sim40710.sim"}},
+      {"no updater, configuration alone", false, false, "2", {"Ethernet_Update.exe"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Project p;
+    fill(p);
+    TempDir program;
+    if (c.updater) write_updater(program.path());
+    if (!c.firmware) fs::remove_all(program / "MASTER");
+    if (c.firmware) write_firmware(program.path());
+    // An address nobody answers: reaching the test would fail differently.
+    const CliRun r = run_cli("update " + quoted(p.dir()) + " --address 1.2.3 --option " +
+                             c.option + " --program-dir " + quoted(program.path()));
+    EXPECT_EQ(r.status, 1) << r.out << r.err;
+    std::string expected;
+    for (const char* n : c.named) expected += lead + (program / n).string() + "\n";
+    EXPECT_EQ(r.err, expected);
+    EXPECT_FALSE(has(r.out, "Testing")) << r.out;
+    EXPECT_FALSE(fs::exists(program / "Ethernet_Update.xml"));
+    EXPECT_FALSE(fs::exists(program / "updater_ran.txt"));
+    // The banks are compiled first, as Update Device does before the dialog opens.
+    EXPECT_EQ(read_bytes(p.bank1()), bytes_of(p.compile().image.bank1));
+  }
 }
 
 TEST(CliUpdate, UsageAndMissingDirectories) {
@@ -275,7 +327,8 @@ TEST(CliUpdate, UsageAndMissingDirectories) {
       {proj + " --address 127.0.0.1 --option two" + prog, 2, "Usage:"},
       {proj + " --address 127.0.0.1 --program-dir", 2, "Usage:"},
       {proj + " --address 127.0.0.1 --program-dir ''", 2, "Usage:"},
-      {proj + " --address 127.0.0.1 --force" + prog, 2, "Usage:"},
+      {proj + " --address 127.0.0.1 --force" + prog, 2,
+       "unknown option --force; see cf40710-cli update --help\n"},
       {quoted(p.dir() / "none") + " --address 127.0.0.1" + prog, 1,
        "cf40710-cli: no project directory " + (p.dir() / "none").string()},
       {proj + " --address 127.0.0.1 --program-dir " + quoted(program / "none"), 1,
@@ -291,6 +344,7 @@ TEST(CliUpdate, UsageAndMissingDirectories) {
     EXPECT_TRUE(fs::is_empty(program.path()));
   }
   // A hexadecimal option is a number like any other.
+  write_updater(program.path());
   const CliRun hex = run_cli("update " + proj + " --address 1.2.3 --option 0x2" + prog);
   EXPECT_EQ(hex.status, 1) << hex.err;
   EXPECT_EQ(hex.err.substr(0, 30), "Error!!! Check the Ip Address\n");

@@ -437,6 +437,10 @@ TEST(PrivateNamespace, TimeOutHoldsWhileOtherIcmpKeepsArriving) {
 TEST(PrivateNamespace, SilentConverterEndsTheUpdateWithDeviceNotFound) {
   ChildRun run = update_test::run_in_private_netns(NetnsSetup{true, false}, [](std::string& out) {
     testing_support::TempDir dir;
+    // The maker's updater and firmware file in place.
+    testing_support::write_bytes(dir / "Ethernet_Update.exe", "updater");
+    std::filesystem::create_directories(dir / "MASTER");
+    testing_support::write_bytes(dir / "MASTER" / "Sim40710.sim", "firmware");
     IcmpEchoClient client;
     update::SteadyClock clock;
     common::RecordingMessenger messenger;

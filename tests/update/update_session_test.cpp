@@ -78,7 +78,14 @@ struct Bench {
                  [this] { return events(); },
                  messenger,
                  lang,
-                 [this](const fs::path& p) { started.push_back(p); }} {}
+                 [this](const fs::path& p) { started.push_back(p); }} {
+    // The maker's updater and firmware file in place.
+    write_bytes(updater(), "updater");
+    fs::create_directories(dirs.dir_master);
+    write_bytes(firmware(), "firmware");
+  }
+  fs::path updater() const { return dir / "Ethernet_Update.exe"; }
+  fs::path firmware() const { return dir / "MASTER" / "Sim40710.sim"; }
 
   UpdateResult run(std::array<std::string, 4> fields, int option, bool read_back) {
     return update::run_network_update({fields, option, read_back, {}}, dirs, remembered_address,
@@ -132,17 +139,65 @@ TEST(NetworkUpdate, UnusableAddressIsAnError) {
 
 TEST(NetworkUpdate, UnwritableParameterFileIsReportedAndTheUpdaterNotStarted) {
   Bench b([](int) { return answer(); });
-  write_bytes(b.dir / "file", "x");
-  b.dirs.dir_program = b.dir / "file";  // a regular file cannot hold the parameter file
+  // A directory stands where the parameter file goes: it cannot be replaced.
+  fs::create_directories(b.dir / "Ethernet_Update.xml" / "keep");
   EXPECT_EQ(b.run({"10", "0", "0", "7"}, 0, true), UpdateResult::FileNotWritten);
   ASSERT_EQ(b.messenger.log.size(), 1u);
   EXPECT_EQ(b.messenger.log[0].kind, RecordingMessenger::Entry::Kind::Error);
   const std::string prefix =
-      "Error! The file could not be written: " + (b.dir / "file" / "Ethernet_Update.xml").string();
+      "Error! The file could not be written: " + (b.dir / "Ethernet_Update.xml").string();
   EXPECT_EQ(b.messenger.log[0].text.rfind(prefix, 0), 0u) << b.messenger.log[0].text;
   EXPECT_TRUE(b.started.empty());
   // The test passed, so the address and choices are remembered.
   EXPECT_EQ(b.remembered_address, "10.0.0.7");
+}
+
+TEST(NetworkUpdate, MissingMakersFilesAreNamedBeforeAnythingElse) {
+  // Which files each case removes; the message names each missing one where it belongs.
+  const std::string lead =
+      "Error! A file the update needs is missing. It comes from the maker of the device and "
+      "belongs here: ";
+  struct Case {
+    const char* what;
+    bool updater, firmware;  // present
+    int option;
+    bool refused;
+    std::vector<const char*> named;  // "exe", "sim"
+  };
+  const Case cases[] = {
+      {"no updater, firmware + configuration", false, true, 0, true, {"exe"}},
+      {"no firmware, firmware + configuration", true, false, 0, true, {"sim"}},
+      {"no firmware, firmware alone", true, false, 1, true, {"sim"}},
+      {"neither, firmware alone", false, false, 1, true, {"exe", "sim"}},
+      {"no updater, configuration alone", false, true, 2, true, {"exe"}},
+      {"no firmware, configuration alone: not needed", true, false, 2, false, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Bench b([](int) { return answer(); });
+    if (!c.updater) fs::remove(b.updater());
+    if (!c.firmware) fs::remove(b.firmware());
+    const UpdateResult r = b.run({"10", "0", "0", "7"}, c.option, true);
+    if (!c.refused) {
+      EXPECT_EQ(r, UpdateResult::UpdaterStarted);
+      EXPECT_TRUE(b.messenger.log.empty());
+      continue;
+    }
+    EXPECT_EQ(r, UpdateResult::FilesMissing);
+    std::string expected;
+    for (const char* n : c.named) {
+      if (!expected.empty()) expected += "\n";
+      expected += lead + (std::string(n) == "exe" ? b.updater() : b.firmware()).string();
+    }
+    ASSERT_EQ(b.messenger.log.size(), 1u);
+    EXPECT_EQ(b.messenger.log[0].kind, RecordingMessenger::Entry::Kind::Error);
+    EXPECT_EQ(b.messenger.log[0].text, expected);
+    // Refused before the reachability test and before the parameter file.
+    EXPECT_TRUE(b.converter.calls.empty());
+    EXPECT_FALSE(b.file_written());
+    EXPECT_TRUE(b.started.empty());
+    EXPECT_EQ(b.remembered_address, "192.168.2.205");
+  }
 }
 
 TEST(NetworkUpdate, ClosingDuringTheTestStopsQuietly) {

@@ -82,8 +82,10 @@ TEST(UpdaterLaunch, RealLauncherRunsAnExecutableAndRefusesWhatCannotRun) {
 #endif
 }
 
-TEST(UpdaterLaunch, NetworkUpdateWithAMissingUpdaterWritesTheFileAndSaysSo) {
+TEST(UpdaterLaunch, NetworkUpdateWithAnUpdaterThatCannotStartWritesTheFileAndSaysSo) {
   TempDir dir;
+  // The updater is in place but is no program this system can start.
+  write_bytes(dir / "Ethernet_Update.exe", "not a program");
   update_test::FakeClock clock;
   update_test::FakeConverter converter(clock, [](int) { return update_test::answer(); });
   RecordingMessenger messenger;
