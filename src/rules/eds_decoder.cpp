@@ -123,8 +123,7 @@ void parse_tokens(std::string_view text, ConnPath& Path, std::string& token,
 // Decodes entries with buffers kept from one entry to the next.
 class EntryDecoder {
  public:
-  bool decode(std::string_view ConnStr, std::vector<TConnData>& List_Conn,
-              const EdsParams* params);
+  bool decode(std::string_view ConnStr, std::vector<TConnData>& List_Conn, const EdsParams* params);
 
  private:
   std::string path_text_;

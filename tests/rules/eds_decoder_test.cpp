@@ -551,6 +551,9 @@ std::string connection(int k, const std::string& name, const std::string& help,
 const std::string kParam7 =
     "  Param7 = 0,,,0x0000,0xC6,1,\"Input Only CP\",\"\",\"help\",193,193,193,,,,,,,,,;\n";
 const std::string kPath7 = "\"20 04 24 AB 2C [Param7] 2C 64\"";
+// The chooser's row of an "Input Only" entry with kPath7 when Param7 stands for 193.
+const EdsRowTexts kRow7 =
+    row("Connection1", "\"Input Only\"", "\"\"", "171", "193", "171", "100", "Default", "Default");
 
 TEST(EdsFile, QuotedStringsAndParameterReferences) {
   struct Case {
@@ -563,8 +566,9 @@ TEST(EdsFile, QuotedStringsAndParameterReferences) {
        eds_file("", connection(1, "\"Exclusive Owner\"",
                                "\"Output Assembly (Originator --> Target, %IW)\"",
                                "\"20 04 24 96 2C 65 2C 64\"")),
-       {row("Connection1", "\"Exclusive Owner\"", "\"Output Assembly (Originator --> Target, %IW)\"",
-            "150", "101", "150", "100", "Default", "Default")}},
+       {row("Connection1", "\"Exclusive Owner\"",
+            "\"Output Assembly (Originator --> Target, %IW)\"", "150", "101", "150", "100",
+            "Default", "Default")}},
       {"a name with '$' and ';'",
        eds_file("", connection(1, "\"Slot 1; 4 $ DI\"", "\"\"", "\"20 04 24 01 2C 65 2C 64\"") +
                         connection(2, "\"Two\"", "\"\"", "\"20 04 24 02 2C 66 2C 67\"")),
@@ -573,8 +577,7 @@ TEST(EdsFile, QuotedStringsAndParameterReferences) {
         row("Connection2", "\"Two\"", "\"\"", "2", "102", "2", "103", "Default", "Default")}},
       {"[Param7] of size 1",
        eds_file(kParam7, connection(1, "\"Input Only\"", "\"\"", kPath7)),
-       {row("Connection1", "\"Input Only\"", "\"\"", "171", "193", "171", "100", "Default",
-            "Default")}},
+       {kRow7}},
       {"[Param8] of size 2 in a 16-bit connection point, default in hex",
        eds_file("  Param8 = 0,,,0x0000,0xC7,2,\"CP\",\"\",\"\",0,65535,0x1234,,,,,,,,,;\n",
                 connection(1, "\"N\"", "\"H\"", "\"20 04 24 01 2D 00 [Param8] 2C 64\"")),
@@ -599,8 +602,7 @@ TEST(EdsFile, QuotedStringsAndParameterReferences) {
       {"a size other than 1, 2 or 4 counts as 1",
        eds_file("  Param7 = 0,,,0x0000,0xC6,3,\"\",\"\",\"\",193,193,193;\n",
                 connection(1, "\"Input Only\"", "\"\"", kPath7)),
-       {row("Connection1", "\"Input Only\"", "\"\"", "171", "193", "171", "100", "Default",
-            "Default")}},
+       {kRow7}},
       {"[param3] in lower case, the key in capitals",
        eds_file("  PARAM3 = 0,,,0x0000,0xC6,1,\"\",\"\",\"\",0,255,0x66,,,;\n",
                 connection(1, "\"N\"", "\"\"", "\"20 04 24 01 2C 65 2C [param3]\"")),
@@ -697,7 +699,7 @@ TEST(EdsPathTokens, ParameterReferences) {
   const Case cases[] = {
       {"20 [Param1] 21", "20 2C 21", "20 21"},
       {"[PARAM2] [param1]", "02 01 2C", ""},
-      {"20 [Param3] [Param4] 21", "20 21", "20 21"},  // no default, missing
+      {"20 [Param3] [Param4] 21", "20 21", "20 21"},       // no default, missing
       {"20 [Param1]21 x[Param1] [ Param1 ]", "20", "20"},  // only a whole token refers
   };
   for (const Case& c : cases) {
