@@ -20,14 +20,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (r.rows[k] != rules::eds_row_texts(c, static_cast<int>(k) + 1)) __builtin_trap();
   }
   if (r.ok() && !r.section_found) __builtin_trap();
+  for (const auto& [name, p] : r.params)
+    if (!(p.n == 0 || p.n == 1 || p.n == 2 || p.n == 4)) __builtin_trap();
 
-  // The same bytes as one connection entry and as a path.
+  // The same bytes as one connection entry, as a path and as a parameter
+  // entry; references resolve against the parameters the file defined.
   std::vector<rules::TConnData> list;
   rules::DecodeConnStr(bytes, list);
-  if (list.size() > 1) __builtin_trap();
+  rules::DecodeConnStr(bytes, list, r.params);
+  if (list.size() > 2) __builtin_trap();
   rules::ConnPath path;
-  rules::parse_path_tokens(bytes, path);
+  rules::parse_path_tokens(bytes, path, &r.params);
   if (path.n > rules::kPathSize) __builtin_trap();
   rules::decode_path(path);
+  rules::ParamBytes param = rules::decode_param_entry(bytes);
+  if (!(param.n == 0 || param.n == 1 || param.n == 2 || param.n == 4)) __builtin_trap();
   return 0;
 }

@@ -2,6 +2,10 @@
 // Connection import from adapters' EDS files: the entries of the
 // "[Connection Manager]" section decoded into the instances, connection
 // points and real-time header formats of a connection-table row.
+//
+// A ",", ";" or "$" inside a double-quoted string is text: it separates no
+// field, ends no entry and starts no comment. Path tokens "[ParamN]" stand
+// for the default value of that entry of the file's "[Params]" section.
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -9,6 +13,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "common/file_io.h"
@@ -40,10 +45,30 @@ struct ConnPath {
   std::size_t n = 0;
 };
 
+// The bytes a "[ParamN]" path token stands for: the parameter's default
+// value, little-endian, in as many bytes as its data size says. n is 0 when
+// the parameter has no default or the default does not fit.
+struct ParamBytes {
+  std::array<std::uint8_t, 4> bytes{};
+  std::uint8_t n = 0;
+};
+// The "[Params]" entries of a file by name in lower case ("param7").
+using EdsParams = std::unordered_map<std::string, ParamBytes>;
+
+// Reads one "[Params]" entry (the text after "ParamN ="): it ends at its first
+// ";" outside quotes; fields are separated by "," outside quotes. Field 5 is
+// the data size (1, 2 or 4; anything else counts as 1), field 11 the default,
+// read with the program's integer conversion. A default fits 1 byte when it
+// is 0..255, 2 bytes when 0..65535; 4 bytes take any 32-bit value.
+ParamBytes decode_param_entry(std::string_view text);
+
 // Fills `Path` from a path text (quotation marks already removed, trimmed):
 // tokens separated by blanks, each read as hexadecimal; values 0..255 are
-// stored, other tokens dropped. Tokens beyond the 1001st byte are ignored.
-void parse_path_tokens(std::string_view path_text, ConnPath& Path);
+// stored, other tokens dropped. A token "[ParamN]" (any letter case) stores
+// the bytes of that parameter in `params`; a parameter that is not there adds
+// nothing. Bytes beyond the 1001st are ignored.
+void parse_path_tokens(std::string_view path_text, ConnPath& Path,
+                       const EdsParams* params = nullptr);
 
 // The segment readers read bytes at or behind n as 0 (the reset buffer,
 // continued past its end): a segment running past the stored bytes takes
@@ -73,7 +98,10 @@ std::optional<PathValues> decode_path(const ConnPath& Path);
 
 // Decodes one connection entry (the text after "ConnectionN =") and appends a
 // record to List_Conn when it decodes completely. Returns whether it did.
+// `params` resolves "[ParamN]" tokens of the path.
 bool DecodeConnStr(std::string_view ConnStr, std::vector<TConnData>& List_Conn);
+bool DecodeConnStr(std::string_view ConnStr, std::vector<TConnData>& List_Conn,
+                   const EdsParams& params);
 
 // The chooser's table: nine columns per connection.
 inline constexpr int kEdsColumnCount = 9;
@@ -102,6 +130,7 @@ enum class EdsStatus {
 struct EdsDecodeResult {
   EdsStatus status = EdsStatus::NoConnection;
   bool section_found = false;        // a "[Connection Manager]" line was seen
+  EdsParams params;                  // the "[Params]" entries; the first of a name counts
   std::vector<TConnData> List_Conn;  // in file order, ConnIndex 1, 2, ...
   std::vector<EdsRowTexts> rows;     // rows[k] is the chooser's row k + 1
   std::string reason;                // why an Unreadable file could not be read

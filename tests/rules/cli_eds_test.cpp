@@ -42,6 +42,25 @@ TEST(CliEds, TextsComeOutInUtf8AndControlCharactersAsBlanks) {
   EXPECT_EQ(out, kHeader + "Connection1\t\"Ein g\xC3\xA4nge\"\t\t1\t101\t1\t100\t2\tDefault\n");
 }
 
+TEST(CliEds, QuotedTextsAndParameterReferences) {
+  TempDir dir;
+  // A "," in the help string and a "$" in the name; the T > O connection point
+  // from Param7's default 193, the O > T one from Param8's 0x0102.
+  write_bytes(dir / "a.eds",
+              "[Params]\n"
+              "  Param7 = 0,,,0x0000,0xC6,1,\"Input Only CP\",\"\",\"help\",193,193,193,,,,,,,,,;\n"
+              "  Param8 = 0,,,0x0000,0xC7,2,\"CP\",\"\",\"\",0,65535,0x0102;\n"
+              "[Connection Manager]\n"
+              "  Connection1 = 0x04010002, 0x44640405, , , , , , , , , , ,\n"
+              "    \"IO-Link $ Port 1\", \"Output Assembly (Originator --> Target, %IW)\",\n"
+              "    \"20 04 24 AB 2D 00 [Param8] 2C [Param7]\";\n");
+  std::string out;
+  ASSERT_EQ(run_capture(kCli + " eds " + quoted((dir / "a.eds").string()), out), 0);
+  EXPECT_EQ(out, kHeader +
+                     "Connection1\t\"IO-Link $ Port 1\"\t\"Output Assembly (Originator --> Target, "
+                     "%IW)\"\t171\t258\t171\t193\tDefault\tDefault\n");
+}
+
 TEST(CliEds, NothingDecodes) {
   for (const char* name : {"nothing_decodes.eds", "no_connection_manager.eds"}) {
     SCOPED_TRACE(name);

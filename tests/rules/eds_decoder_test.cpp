@@ -284,8 +284,11 @@ TEST(EdsEntry, Fields) {
       {entry("0x44640405", "\"A\",\"B\",20 04 24 01 2C 65 2C 64;"), true, "\"A\"", "\"B\""},
       // Too few fields: the drops stop at the last ",", name and help stay empty.
       {"0x04010002, 0x44640405, \"Name\", " + p + ";", true, "", ""},
-      // A "," inside a quoted text separates fields like any other.
-      {entry("0x44640405", "\"A\",\"B, C\"," + p + ";"), false, "", ""},
+      // A "," or ";" inside a quoted text is text.
+      {entry("0x44640405", "\"A\",\"B, C\"," + p + ";"), true, "\"A\"", "\"B, C\""},
+      {entry("0x44640405", "\"A; 1\",\";\"," + p + ";"), true, "\"A; 1\"", "\";\""},
+      // A string left open runs to the end: no path.
+      {entry("0x44640405", "\"A\",\"B," + p + ";"), false, "", ""},
       // Without ";" there is no path.
       {entry("0x44640405", "\"A\",\"B\"," + p), false, "", ""},
       {"", false, "", ""},
@@ -362,10 +365,14 @@ TEST(EdsReader, Accumulation) {
            " $ rates\r\n \"Name A\" , $ name\r\n\"\", $ help\r\n \"20 04 24 01 2C 65 2C 64\" ; $ "
            "path\r\n",
        {"\"Name A\":1/101/1/100"}},
-      {"a '$' inside a quoted name cuts the line",
+      {"a '$' inside a quoted name is text",
        "[Connection Manager]\nConnection1 =\n0x04010002,0x44640405," + kTail +
            "\n\"A $ B\",\n\"\",\n\"20 04 24 01 2C 65 2C 64\";\n",
-       {"\"A\"\":1/101/1/100"}},
+       {"\"A $ B\":1/101/1/100"}},
+      {"a '$' behind a closed string starts a comment",
+       "[Connection Manager]\nConnection1 =\n0x04010002,0x44640405," + kTail +
+           "\n\"A\" $ \"B\",\n,\n\"20 04 24 01 2C 65 2C 64\";\n",
+       {"\"A\":1/101/1/100"}},
       {"continuation lines are glued without separator",
        "[Connection Manager]\nConnection1 = 0x04010002,0x44640405," + kTail +
            "A,,\"20 04 24 01 2C 6\n5 2C 64\";\n",
@@ -444,7 +451,7 @@ TEST(EdsFile, ValveTerminal) {
 
 TEST(EdsFile, Utf8WithByteOrderMark) {
   // 16-bit and 32-bit segments, the header formats, a decimal parameter field,
-  // and an entry lost to a "," in its help string.
+  // and a "," in a help string.
   expect_rows(rules::decode_eds_file(kDataDir + "/io_block_utf8_bom.eds"),
               {
                   row("Connection1", "\"Ein- und Ausg\xC3\xA4nge\"",
@@ -456,13 +463,15 @@ TEST(EdsFile, Utf8WithByteOrderMark) {
                       "101", "10000", "100", "Default", "4"),
                   row("Connection4", "\"Klasse 32 Bit\"", "\"\"", "1", "101", "1", "100", "Default",
                       "Default"),
-                  row("Connection5", "\"Ausg\xC3\xA4nge\"", "\"\"", "2", "112", "2", "113",
+                  row("Connection5", "\"Ein- und Ausg\xC3\xA4nge (2)\"", "\"8 Bit ein, 8 Bit aus\"",
+                      "1", "101", "1", "100", "Default", "Default"),
+                  row("Connection6", "\"Ausg\xC3\xA4nge\"", "\"\"", "2", "112", "2", "113",
                       "Default", "Default"),
               });
 }
 
 TEST(EdsFile, Windows1252) {
-  // Split paths, a "$" in a name, broken entries, other keys in the section.
+  // Split paths, a quoted "$" in a name, broken entries, other keys in the section.
   expect_rows(rules::decode_eds_file(kDataDir + "/drive_cp1252.eds"),
               {
                   row("Connection1",
@@ -470,7 +479,8 @@ TEST(EdsFile, Windows1252) {
                       "e\"",
                       "\"Consigne \xC2\xB5-pas \xE2\x80\x93 \xC3\xA9tat\"", "5", "20", "5", "70",
                       "Default", "Default"),
-                  row("Connection2", "\"Drive\"\"", "", "5", "21", "5", "71", "Default", "Default"),
+                  row("Connection2", "\"Drive $ status\"", "\"\"", "5", "21", "5", "71", "Default",
+                      "Default"),
                   row("Connection3", "\"Position\"", "\"Path split over two lines\"", "5", "22",
                       "5", "72", "Default", "Default"),
                   row("Connection4", "\"Status word\"", "\"\"", "6", "26", "6", "76", "2", "2"),
@@ -522,6 +532,182 @@ TEST(EdsFile, BytesAndFileAgree) {
   std::string bytes = testing_support::read_bytes(kDataDir + "/drive_cp1252.eds");
   EXPECT_EQ(rules::decode_eds_bytes(bytes).rows,
             rules::decode_eds_file(kDataDir + "/drive_cp1252.eds").rows);
+}
+
+// ---- quoted strings and parameter references, as the chooser lists them
+
+// A file with the given "[Params]" lines and one entry per name/help/path.
+std::string eds_file(const std::string& params, const std::string& connections) {
+  return "[File]\n  DescText = \"Test\";\n[Params]\n" + params + "[Connection Manager]\n" +
+         connections + "[Capacity]\n  MaxIOConnections = 1;\n";
+}
+
+std::string connection(int k, const std::string& name, const std::string& help,
+                       const std::string& path) {
+  return "  Connection" + std::to_string(k) + " = 0x04010002, 0x44640405, Param1, 8, Assem150," +
+         " Param1, 8, Assem100, , , , , " + name + ", " + help + ", " + path + ";\n";
+}
+
+const std::string kParam7 =
+    "  Param7 = 0,,,0x0000,0xC6,1,\"Input Only CP\",\"\",\"help\",193,193,193,,,,,,,,,;\n";
+const std::string kPath7 = "\"20 04 24 AB 2C [Param7] 2C 64\"";
+// The chooser's row of an "Input Only" entry with kPath7 when Param7 stands for 193.
+const EdsRowTexts kRow7 =
+    row("Connection1", "\"Input Only\"", "\"\"", "171", "193", "171", "100", "Default", "Default");
+
+TEST(EdsFile, QuotedStringsAndParameterReferences) {
+  struct Case {
+    const char* what;
+    std::string text;
+    std::vector<EdsRowTexts> rows;  // empty: "No Valid Connection found"
+  };
+  const Case cases[] = {
+      {"a help string with ','",
+       eds_file("", connection(1, "\"Exclusive Owner\"",
+                               "\"Output Assembly (Originator --> Target, %IW)\"",
+                               "\"20 04 24 96 2C 65 2C 64\"")),
+       {row("Connection1", "\"Exclusive Owner\"",
+            "\"Output Assembly (Originator --> Target, %IW)\"", "150", "101", "150", "100",
+            "Default", "Default")}},
+      {"a name with '$' and ';'",
+       eds_file("", connection(1, "\"Slot 1; 4 $ DI\"", "\"\"", "\"20 04 24 01 2C 65 2C 64\"") +
+                        connection(2, "\"Two\"", "\"\"", "\"20 04 24 02 2C 66 2C 67\"")),
+       {row("Connection1", "\"Slot 1; 4 $ DI\"", "\"\"", "1", "101", "1", "100", "Default",
+            "Default"),
+        row("Connection2", "\"Two\"", "\"\"", "2", "102", "2", "103", "Default", "Default")}},
+      {"[Param7] of size 1",
+       eds_file(kParam7, connection(1, "\"Input Only\"", "\"\"", kPath7)),
+       {kRow7}},
+      {"[Param8] of size 2 in a 16-bit connection point, default in hex",
+       eds_file("  Param8 = 0,,,0x0000,0xC7,2,\"CP\",\"\",\"\",0,65535,0x1234,,,,,,,,,;\n",
+                connection(1, "\"N\"", "\"H\"", "\"20 04 24 01 2D 00 [Param8] 2C 64\"")),
+       {row("Connection1", "\"N\"", "\"H\"", "1", "4660", "1", "100", "Default", "Default")}},
+      {"[Param2] of size 4 in a 32-bit instance",
+       eds_file("  Param2 = 0,,,0x0000,0xC8,4,\"I\",\"\",\"\",0,100000,70000,,,,,,,,,;\n",
+                connection(1, "\"N\"", "\"H\"", "\"20 04 26 00 [Param2] 2C 65 2C 64\"")),
+       {row("Connection1", "\"N\"", "\"H\"", "70000", "101", "70000", "100", "Default",
+            "Default")}},
+      {"a reference to a missing parameter",
+       eds_file("  Param6 = 0,,,0x0000,0xC6,1,\"\",\"\",\"\",193,193,193;\n",
+                connection(1, "\"Input Only\"", "\"\"", kPath7)),
+       {}},
+      {"a parameter without a default",
+       eds_file("  Param7 = 0,,,0x0000,0xC6,1,\"Input Only CP\",\"\",\"help\",193,193,,,,,,,,,,;\n",
+                connection(1, "\"Input Only\"", "\"\"", kPath7)),
+       {}},
+      {"a default that does not fit its size",
+       eds_file("  Param7 = 0,,,0x0000,0xC6,1,\"\",\"\",\"\",0,300,300;\n",
+                connection(1, "\"Input Only\"", "\"\"", kPath7)),
+       {}},
+      {"a size other than 1, 2 or 4 counts as 1",
+       eds_file("  Param7 = 0,,,0x0000,0xC6,3,\"\",\"\",\"\",193,193,193;\n",
+                connection(1, "\"Input Only\"", "\"\"", kPath7)),
+       {kRow7}},
+      {"[param3] in lower case, the key in capitals",
+       eds_file("  PARAM3 = 0,,,0x0000,0xC6,1,\"\",\"\",\"\",0,255,0x66,,,;\n",
+                connection(1, "\"N\"", "\"\"", "\"20 04 24 01 2C 65 2C [param3]\"")),
+       {row("Connection1", "\"N\"", "\"\"", "1", "101", "1", "102", "Default", "Default")}},
+      {"[params3] names no parameter: no byte",
+       eds_file("  Param3 = 0,,,0x0000,0xC6,1,\"\",\"\",\"\",0,255,0x66,,,;\n"
+                "  Params3 = 0,,,0x0000,0xC6,1,\"\",\"\",\"\",0,255,0x66,,,;\n",
+                connection(1, "\"N\"", "\"\"", "\"20 04 24 01 2C 65 2C [params3]\"")),
+       {}},
+      {"entries spread over several lines, quoted ',', ';' and '$' in the parameter",
+       "[Connection Manager]\n"
+       "  Connection1 =\n"
+       "    0x04010002, 0x44640405,   $ trigger, parameters\n"
+       "    Param1, 8, Assem150,\n"
+       "    Param1, 8, Assem100,\n"
+       "    ,, ,,\n"
+       "    \"Input, only\",          $ name\n"
+       "    \"\",\n"
+       "    \"20 04 24 AB 2C [Param7] 2C 64\"\n"
+       "    ;\n"
+       "[Params]\n"
+       "  Param7 =\n"
+       "    0,,,0x0000,0xC6,1,\n"
+       "    \"CP; $ connection point, T>O\",  $ name\n"
+       "    \"\", \"help\",\n"
+       "    193, 193,\n"
+       "  Enum7 = 193,\"A\";          $ another key: skipped, ends nothing\n"
+       "    193,,,,,,,,,;\n",
+       {row("Connection1", "\"Input, only\"", "\"\"", "171", "193", "171", "100", "Default",
+            "Default")}},
+      {"the first of two entries of a name counts, a later section adds more",
+       eds_file("  Param7 = 0,,,0x0000,0xC6,1,\"\",\"\",\"\",0,255,0x10;\n"
+                "  Param7 = 0,,,0x0000,0xC6,1,\"\",\"\",\"\",0,255,0x20;\n",
+                connection(1, "\"N\"", "\"\"", "\"20 04 24 01 2C [Param7] 2C [Param9]\"")) +
+           "[Params]\n  Param9 = 0,,,0x0000,0xC6,1,\"\",\"\",\"\",0,255,0x30;\n",
+       {row("Connection1", "\"N\"", "\"\"", "1", "16", "1", "48", "Default", "Default")}},
+      {"parameters outside a [Params] section are not read",
+       "[Connection Manager]\n" + kParam7 + connection(1, "\"Input Only\"", "\"\"", kPath7),
+       {}},
+  };
+  TempDir dir;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    testing_support::write_bytes(dir / "a.eds", c.text);
+    EdsDecodeResult r = rules::decode_eds_file(dir / "a.eds");
+    EXPECT_TRUE(r.section_found);
+    EXPECT_EQ(r.rows, c.rows);
+    EXPECT_EQ(r.status, c.rows.empty() ? EdsStatus::NoConnection : EdsStatus::Ok);
+  }
+}
+
+TEST(EdsParams, EntryBytes) {
+  struct Case {
+    const char* text;
+    const char* bytes;  // what a reference stands for
+  };
+  const Case cases[] = {
+      {"0,,,0x0000,0xC6,1,\"n\",\"\",\"h\",0,255,193,,,,,,,,,;", "C1"},
+      {"0,,,0x0000,0xC7,2,\"n\",\"\",\"h\",0,65535,0x1234;", "34 12"},
+      {"0,,,0x0000,0xC8,4,\"n\",\"\",\"h\",0,0,0x12345678;", "78 56 34 12"},
+      {"0,,,0x0000,0xC8,4,\"n\",\"\",\"h\",0,0,0xFFFFFFFF;", "FF FF FF FF"},
+      {"0,,,0x0000,0xC7,2,\"n\",\"\",\"h\",0,0,65535;", "FF FF"},
+      {"0,,,0x0000,0xC7,2,\"n\",\"\",\"h\",0,0,65536;", ""},  // does not fit
+      {"0,,,0x0000,0xC6,1,\"n\",\"\",\"h\",0,0,256;", ""},
+      {"0,,,0x0000,0xC6,1,\"n\",\"\",\"h\",0,0,-1;", ""},
+      {"0,,,0x0000,0xC6,,\"n\",\"\",\"h\",0,0,7;", "07"},   // no size: 1
+      {"0,,,0x0000,0xC6,x,\"n\",\"\",\"h\",0,0,7;", "07"},  // not a number: 1
+      {"0,,,0x0000,0xC6,1,\"n\",\"\",\"h\",0,0,;", ""},     // no default
+      {"0,,,0x0000,0xC6,1,\"n\",\"\",\"h\",0,0", ""},       // too few fields
+      {"0,,,0x0000,0xC6,1,\"n\",\"\",\"h\",0,0,abc;", ""},  // not a number
+      {"0,,,0x0000,0xC6,1,\"n\",\"\",\"h\",0,0,5", "05"},   // no ";": the whole text
+      {"0,,,0x0000,0xC6,1,\"n\",\"\",\"h\",0,0;,5", ""},    // the entry ends at ";"
+      // Quoted ",", ";" in the texts; the link path field holds a quoted path.
+      {"0,6,\"20 04, 24\",0x0000,0xC6,1,\"a;b\",\"c,d\",\"e\",0,0,9;", "09"},
+  };
+  for (const Case& c : cases) {
+    rules::ParamBytes b = rules::decode_param_entry(c.text);
+    ConnPath p;
+    for (std::uint8_t i = 0; i < b.n; ++i) p.bytes[p.n++] = b.bytes[i];
+    EXPECT_EQ(hex_of(p), c.bytes) << "entry: " << c.text;
+  }
+}
+
+TEST(EdsPathTokens, ParameterReferences) {
+  rules::EdsParams params;
+  params["param1"] = rules::decode_param_entry("0,,,0,0xC6,1,\"\",\"\",\"\",0,0,0x2C;");
+  params["param2"] = rules::decode_param_entry("0,,,0,0xC7,2,\"\",\"\",\"\",0,0,0x0102;");
+  params["param3"] = rules::decode_param_entry("0,,,0,0xC6,1,\"\",\"\",\"\",0,0,;");
+  struct Case {
+    const char* text;
+    const char* bytes;
+    const char* without_params;
+  };
+  const Case cases[] = {
+      {"20 [Param1] 21", "20 2C 21", "20 21"},
+      {"[PARAM2] [param1]", "02 01 2C", ""},
+      {"20 [Param3] [Param4] 21", "20 21", "20 21"},       // no default, missing
+      {"20 [Param1]21 x[Param1] [ Param1 ]", "20", "20"},  // only a whole token refers
+  };
+  for (const Case& c : cases) {
+    ConnPath p;
+    rules::parse_path_tokens(c.text, p, &params);
+    EXPECT_EQ(hex_of(p), c.bytes) << "path text: " << c.text;
+    EXPECT_EQ(hex_of(path_of(c.text)), c.without_params) << "path text: " << c.text;
+  }
 }
 
 // ---- outside input

@@ -188,6 +188,32 @@ class EdsChooserTest : public QObject {
     QCOMPARE(f.dlg->List_Conn().size(), size_t(1));
   }
 
+  void listsQuotedTextsAndParameterReferences() {
+    Fixture f;
+    const fs::path file = f.h.dir / "io_link.eds";
+    testing_support::write_bytes(
+        file,
+        "[Params]\n"
+        "  Param7 = 0,,,0x0000,0xC6,1,\"Input Only CP\",\"\",\"help\",193,193,193,,,,,,,,,;\n"
+        "[Connection Manager]\n"
+        "  Connection1 = 0x04010002, 0x44640405, , , , , , , , , , , \"Input; only\",\n"
+        "    \"Output Assembly (Originator --> Target, %IW)\", \"20 04 24 AB 2C [param7] 2C 64\";\n"
+        "  Connection2 = 0x04010002, 0x44640405, , , , , , , , , , , \"Missing\", \"\",\n"
+        "    \"20 04 24 AB 2C [Param9] 2C 64\";\n");
+    on_modal([&](QWidget* m) {
+      QCOMPARE(f.model()->rowCount(), 1);
+      QStringList row1;
+      for (int c = 0; c < 9; ++c) row1 << f.cell(1, c);
+      QCOMPARE(row1, QStringList({"Connection1", "\"Input; only\"",
+                                  "\"Output Assembly (Originator --> Target, %IW)\"", "171", "193",
+                                  "171", "100", "Default", "Default"}));
+      click(m, "Btn_OK");
+    });
+    const std::optional<Texts> picked = f.dlg->choose(file);
+    QVERIFY(picked);
+    QVERIFY(same(*picked, Texts{"171", "193", "171", "100", "Default", "Default"}));
+  }
+
   void languageChangeRelabels() {
     Fixture f;
     f.h.state.Lang_Table.apply_text("STR2307 = Nome\nSTR2302 = Conferma\n");
