@@ -74,13 +74,14 @@ TEST(Csv, ImportRefusalsLeaveTheTableAlone) {
   };
   std::string too_many = h;
   for (int i = 0; i < 513; ++i) too_many += ok;
+  const std::string tried = " (delimiters tried: \",\", \";\" and TAB)";
   const Case cases[] = {
-      {"", "the header line must be: Enable,COBID,CAN_Type,Dim,TimeOut,Byte1,Byte2,Byte3,Byte4,Byte5,Byte6,Byte7,Byte8,Mnemonic"},
-      {"Enable,COBID\r\n", "the header line must be: Enable,COBID,CAN_Type,Dim,TimeOut,Byte1,Byte2,Byte3,Byte4,Byte5,Byte6,Byte7,Byte8,Mnemonic"},
+      {"", "the header line must be: Enable,COBID,CAN_Type,Dim,TimeOut,Byte1,Byte2,Byte3,Byte4,Byte5,Byte6,Byte7,Byte8,Mnemonic" + tried},
+      {"Enable,COBID\r\n", "the header line must be: Enable,COBID,CAN_Type,Dim,TimeOut,Byte1,Byte2,Byte3,Byte4,Byte5,Byte6,Byte7,Byte8,Mnemonic" + tried},
       {h + ok + "Y,2\r\n", "rule 2 (line 3): 2 fields, the header has 14"},
       {h + "Y, ,,,,,,,,,,,,\r\n", "rule 1 (line 2): the COBID cell is empty"},
       {h + "Y,1,,,,,,,,,,,,a\x01\r\n", "rule 1 (line 2): the Mnemonic cell holds a character XML cannot hold"},
-      {too_many, "513 rules, the table holds at most 512"},
+      {too_many, "rule 513 (line 514): the table holds at most 512 rules"},
   };
   for (const Case& c : cases) {
     ModuleRules m(modules::can_receive_module());
