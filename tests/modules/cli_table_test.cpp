@@ -134,14 +134,32 @@ TEST(CliTable, ExportOfAMissingFileIsTheHeaderAlone) {
   EXPECT_EQ(named.out.substr(0, 40), "Enable,COBID,CAN_Type,Dim,OnChange,OnCMD");
 }
 
-TEST(CliTable, RefusalsAndTheirExitStatus) {
+// A project with a CAN receive file, the header line of its CSV with a
+// delimiter, and the command that imports in.csv into it.
+struct CanReceiveImport {
   TempDir dir;
-  write_module(modules::can_receive_module(), dir.path(), {0});
-  const std::string before = read_bytes(dir / "CAN_Rec_Frames.xml");
-  const auto csv = dir / "in.csv";
-  const std::string header =
-      "Enable,COBID,CAN_Type,Dim,TimeOut,Byte1,Byte2,Byte3,Byte4,Byte5,Byte6,Byte7,Byte8,Mnemonic\r\n";
-  const std::string import = "table import " + q(dir.path()) + " can-receive " + q(csv);
+  std::string before;
+  std::filesystem::path csv = dir / "in.csv";
+  std::string header;
+  std::string import = "table import " + q(dir.path()) + " can-receive " + q(csv);
+  explicit CanReceiveImport(char delimiter = ',') {
+    write_module(modules::can_receive_module(), dir.path(), {0});
+    before = read_bytes(dir / "CAN_Rec_Frames.xml");
+    for (const char* name : {"Enable", "COBID", "CAN_Type", "Dim", "TimeOut", "Byte1", "Byte2", "Byte3",
+                             "Byte4", "Byte5", "Byte6", "Byte7", "Byte8", "Mnemonic"})
+      header += (header.empty() ? "" : std::string(1, delimiter)) + name;
+    header += "\r\n";
+  }
+  std::string file() const { return read_bytes(dir / "CAN_Rec_Frames.xml"); }
+};
+
+TEST(CliTable, RefusalsAndTheirExitStatus) {
+  CanReceiveImport p;
+  TempDir& dir = p.dir;
+  const std::string& before = p.before;
+  const auto& csv = p.csv;
+  const std::string& header = p.header;
+  const std::string& import = p.import;
 
   CliRun r = cli("table export " + q(dir.path()) + " profinet", dir);
   EXPECT_EQ(r.status, 2);
@@ -393,13 +411,11 @@ TEST(CliTable, FormulaCellsRoundTripInEveryModuleAndStayText) {
 }
 
 TEST(CliTable, RefusedImportsLeaveTheModuleFileByteIdentical) {
-  TempDir dir;
-  write_module(modules::can_receive_module(), dir.path(), {0});
-  const std::string before = read_bytes(dir / "CAN_Rec_Frames.xml");
-  const auto csv = dir / "in.csv";
-  const std::string header =
-      "Enable;COBID;CAN_Type;Dim;TimeOut;Byte1;Byte2;Byte3;Byte4;Byte5;Byte6;Byte7;Byte8;Mnemonic\r\n";
-  const std::string import = "table import " + q(dir.path()) + " can-receive " + q(csv);
+  CanReceiveImport p(';');
+  const TempDir& dir = p.dir;
+  const auto& csv = p.csv;
+  const std::string& header = p.header;
+  const std::string& import = p.import;
   struct Case {
     std::string csv;
     std::string options;
@@ -420,7 +436,7 @@ TEST(CliTable, RefusedImportsLeaveTheModuleFileByteIdentical) {
     EXPECT_EQ(r.status, 2);
     EXPECT_NE(r.err.find(c.err), std::string::npos) << r.err;
     EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
-    EXPECT_EQ(read_bytes(dir / "CAN_Rec_Frames.xml"), before);
+    EXPECT_EQ(p.file(), p.before);
   }
   // Asked for, the header alone empties the table.
   write_bytes(csv, header);
@@ -483,12 +499,8 @@ TEST(CliTable, RulesTheSaveWouldDropAreKeptUnlessDropIsGiven) {
 }
 
 TEST(CliTable, FilesNoReaderAcceptsAreNeverWritten) {
-  TempDir dir;
-  write_module(modules::can_receive_module(), dir.path(), {0});
-  const std::string before = read_bytes(dir / "CAN_Rec_Frames.xml");
-  const auto csv = dir / "in.csv";
-  const std::string header =
-      "Enable,COBID,CAN_Type,Dim,TimeOut,Byte1,Byte2,Byte3,Byte4,Byte5,Byte6,Byte7,Byte8,Mnemonic\r\n";
+  CanReceiveImport p;
+  const std::string& header = p.header;
   std::string quotes = header;  // 6 MB of CSV, 18 MB of XML
   for (int i = 0; i < 512; ++i) quotes += "N,1,,,,,,,,,,,,\"" + std::string(12000, '"') + "\"\r\n";
   std::string many = header;  // half a million short rules, within the size bound
@@ -504,11 +516,11 @@ TEST(CliTable, FilesNoReaderAcceptsAreNeverWritten) {
       {many, "rule 513 (line 514): the table holds at most 512 rules"},
   };
   for (const Case& c : cases) {
-    write_bytes(csv, c.csv);
-    const CliRun r = cli("table import " + q(dir.path()) + " can-receive " + q(csv), dir);
+    write_bytes(p.csv, c.csv);
+    const CliRun r = cli(p.import, p.dir);
     EXPECT_EQ(r.status, 2);
     EXPECT_NE(r.err.find(c.err), std::string::npos) << r.err;
-    EXPECT_EQ(read_bytes(dir / "CAN_Rec_Frames.xml"), before);
+    EXPECT_EQ(p.file(), p.before);
   }
 }
 
