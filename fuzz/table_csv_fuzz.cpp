@@ -1,6 +1,7 @@
 // CSV import and module-file loading of every rule-table module: the input is
 // split at its first 0 byte into a module file and a CSV text; the first
-// byte picks the module and table.
+// byte picks the module, the table and the import options (the delimiter
+// found from the header or forced, and whether an empty table is allowed).
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -24,23 +25,37 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   pugi::xml_document doc;
   if (common::load_xml_text(xml, doc, desc.file).ok()) rules.load_document(doc);
   const int t = (data[0] / static_cast<int>(table.size())) % rules.table_count();
+  const int options_bits = data[0] / static_cast<int>(table.size()) / 2;
+  const char delimiters[] = {',', ';', '\t'};
+  modules::CsvImportOptions options;
+  if (options_bits % 4 != 0) options.delimiter = delimiters[options_bits % 4 - 1];
+  options.allow_empty = (options_bits / 4) % 2 == 1;
   std::string reason;
-  if (modules::import_table_csv(rules, t, csv, reason)) {
-    // What import accepted exports to CSV that imports back to the same file.
-    const std::string out = modules::export_table_csv(rules, t);
+  if (modules::import_table_csv(rules, t, csv, reason, options)) {
+    // What import accepted exports to CSV (with the same delimiter, or ";"
+    // when it was found) that imports back, its delimiter found again, to the
+    // same file.
+    const std::string out = modules::export_table_csv(rules, t, options.delimiter.value_or(';'));
     modules::ModuleRules second(desc);
     second.reset_and_prepare({});
     if (doc.first_child()) second.load_document(doc);
-    if (!modules::import_table_csv(second, t, out, reason)) __builtin_trap();
+    modules::CsvImportOptions again;
+    again.allow_empty = options.allow_empty;
+    if (!modules::import_table_csv(second, t, out, reason, again)) __builtin_trap();
     const std::string text = rules.document_text();
     if (second.document_text() != text) __builtin_trap();
-    // And the file it writes loads back to the same file.
-    pugi::xml_document reread;
-    if (!common::load_xml_text(text, reread, desc.file).ok()) __builtin_trap();
-    modules::ModuleRules third(desc);
-    third.reset_and_prepare({});
-    third.load_document(reread);
-    if (third.document_text() != text) __builtin_trap();
+    // Export of the same rules gives the same bytes again.
+    if (modules::export_table_csv(second, t, options.delimiter.value_or(';')) != out) __builtin_trap();
+    // And the file it writes loads back to the same file, unless the readers'
+    // bounds refuse it (the command line then writes nothing).
+    if (!modules::unreadable_file_reason(rules)) {
+      pugi::xml_document reread;
+      if (!common::load_xml_text(text, reread, desc.file).ok()) __builtin_trap();
+      modules::ModuleRules third(desc);
+      third.reset_and_prepare({});
+      third.load_document(reread);
+      if (third.document_text() != text) __builtin_trap();
+    }
   }
   (void)rules.Controllo_dati();
   (void)rules.document_text();

@@ -85,6 +85,8 @@ ModuleDesc make_receive() {
   };
   for (int k = 0; k < 8; ++k) t.schema.columns.push_back(byte_column(1414 + k, 1435 + k, kByteAttributes[k]));
   t.schema.columns.push_back(column(EditorKind::Text, 1422, 1443, "Mnemonic", 150, ""));
+  t.choice_reads = {{kRxType, CellRead::Trim}};
+  for (int k = 0; k < 8; ++k) t.choice_reads.emplace_back(kRxByte1 + k, CellRead::Trim);
   d.tables.push_back(std::move(t));
 
   d.prepare = [](ModuleRules& m, const std::filesystem::path&) { prepare_bytes(m, kRxByte1); };
@@ -144,6 +146,8 @@ ModuleDesc make_transmit() {
   };
   for (int k = 0; k < 8; ++k) t.schema.columns.push_back(byte_column(1316 + k, 1338 + k, kByteAttributes[k]));
   t.schema.columns.push_back(column(EditorKind::Text, 1324, 1346, "Mnemonic", 150, ""));
+  t.choice_reads = {{kTxType, CellRead::Trim}, {kTxOnTimer, CellRead::TrimUpper}};
+  for (int k = 0; k < 8; ++k) t.choice_reads.emplace_back(kTxByte1 + k, CellRead::Trim);
   d.tables.push_back(std::move(t));
 
   d.prepare = [](ModuleRules& m, const std::filesystem::path&) { prepare_bytes(m, kTxByte1); };

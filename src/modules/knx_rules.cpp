@@ -111,6 +111,10 @@ ModuleDesc make_knx() {
       column(EditorKind::Text, 1729, 1746, "Length", 60),
       column(EditorKind::Text, 1730, 1747, "Mnemonic", 150),
   };
+  t.choice_reads = {{kKnxFormat, CellRead::Trim},
+                    {kKnxExtended, CellRead::Upper},
+                    {kKnxOnTimer, CellRead::Upper},
+                    {kKnxBitMode, CellRead::Upper}};
   d.tables.push_back(std::move(t));
 
   d.prepare = [](ModuleRules& m, const std::filesystem::path&) {

@@ -16,16 +16,51 @@ constexpr int kMsgRowsNotSaved = 1106;
 constexpr int kMsgRulesBeyondTable = 1130;
 }  // namespace
 
-bool enable_reads_yes(std::string_view cell, EnableMatch match) {
-  switch (match) {
-    case EnableMatch::TrimUpper:
-      return common::upper_ascii(common::trim_view(cell)) == "Y";
-    case EnableMatch::Upper:
-      return common::upper_ascii(cell) == "Y";
-    case EnableMatch::Trim:
-      return common::trim_view(cell) == "Y";
+std::string read_cell(std::string_view cell, CellRead read) {
+  switch (read) {
+    case CellRead::TrimUpper:
+      return common::upper_ascii(common::trim_view(cell));
+    case CellRead::Upper:
+      return common::upper_ascii(cell);
+    case CellRead::Trim:
+      return std::string(common::trim_view(cell));
+    case CellRead::Exact:
+      break;
+  }
+  return std::string(cell);
+}
+
+bool enable_reads_yes(std::string_view cell, EnableMatch match) { return read_cell(cell, match) == "Y"; }
+
+bool ColumnChoices::allows(std::string_view cell) const {
+  const std::string value = read_cell(cell, read);
+  if (value.empty()) return empty_allowed;
+  for (const std::string& item : items)
+    if (read_cell(item, read) == value) return true;
+  // Positions as the checks read them: the integer conversion of the cell.
+  if (positions > 0) {
+    const auto n = common::parse_int(cell);
+    if (n && *n >= 0 && *n < positions) return true;
   }
   return false;
+}
+
+std::string ColumnChoices::describe() const {
+  std::string s;
+  for (const std::string& item : items) s += (s.empty() ? "\"" : ", \"") + item + "\"";
+  if (positions > 0) s += (s.empty() ? "" : ", ") + std::string("0 to ") + std::to_string(positions - 1);
+  if (empty_allowed) s += " or empty";
+  switch (read) {
+    case CellRead::TrimUpper:
+      return s + " (letter case and blanks around ignored)";
+    case CellRead::Upper:
+      return s + " (letter case ignored)";
+    case CellRead::Trim:
+      return s + " (blanks around ignored)";
+    case CellRead::Exact:
+      break;
+  }
+  return s;
 }
 
 int ModuleDesc::table_index(std::string_view name) const {
@@ -48,12 +83,14 @@ ModuleRules::ModuleRules(const ModuleDesc& desc) : desc_(&desc) {
     schema.delete_prompt_entry = desc.delete_prompt_entry;
     tables_.emplace_back(std::move(schema));
   }
+  beyond_.assign(tables_.size(), 0);
 }
 
 void ModuleRules::reset_and_prepare(const std::filesystem::path& project_dir) {
   for (rules::RuleTable& t : tables_) t.reset();
   area_size = 0;
   rules_beyond_tables = 0;
+  beyond_.assign(tables_.size(), 0);
   if (desc_->prepare) desc_->prepare(*this, project_dir);
 }
 
@@ -67,7 +104,9 @@ void ModuleRules::load_document(const pugi::xml_document& doc) {
     int elements = 0;
     for (pugi::xml_node n = parent.first_child(); n; n = n.next_sibling())
       if (n.type() == pugi::node_element) ++elements;
-    rules_beyond_tables += std::max(0, elements - table(t).rule_count());
+    const int beyond = std::max(0, elements - table(t).rule_count());
+    rules_beyond_tables += beyond;
+    beyond_[static_cast<std::size_t>(t)] += beyond;
     if (!desc_->row_loaded) continue;
     int row = 0;
     for (pugi::xml_node n = parent.first_child(); n && row < filled; n = n.next_sibling()) {
@@ -140,13 +179,62 @@ common::WriteResult ModuleRules::save(const std::filesystem::path& project_dir) 
   return common::save_project_xml(file_in(project_dir), doc);
 }
 
+int ModuleRules::rules_beyond(int t) const {
+  return t >= 0 && t < static_cast<int>(beyond_.size()) ? beyond_[static_cast<std::size_t>(t)] : 0;
+}
+
+void ModuleRules::forget_rules_beyond(int t) {
+  rules_beyond_tables -= rules_beyond(t);
+  if (t >= 0 && t < static_cast<int>(beyond_.size())) beyond_[static_cast<std::size_t>(t)] = 0;
+}
+
+int ModuleRules::unsaved_rows(int t) const {
+  // Row saved + 1 is the first row with an empty key; the rows below it are lost.
+  int rows = 0;
+  for (int r = saved_rows(t) + 2; r <= table(t).rule_count(); ++r)
+    if (table(t).row_in_use(r)) ++rows;
+  return rows;
+}
+
 bool ModuleRules::unsaved_rows_hold_data() const {
-  for (int t = 0; t < table_count(); ++t) {
-    // Row saved + 1 is the first row with an empty key; the rows below it are lost.
-    for (int r = saved_rows(t) + 2; r <= table(t).rule_count(); ++r)
-      if (table(t).row_in_use(r)) return true;
-  }
+  for (int t = 0; t < table_count(); ++t)
+    if (unsaved_rows(t) > 0) return true;
   return false;
+}
+
+std::optional<ColumnChoices> ModuleRules::column_choices(int t, int col) const {
+  const rules::RuleTable& tab = table(t);
+  if (col < 1 || col >= tab.column_count()) return std::nullopt;
+  const rules::ColumnSpec& spec = tab.column(col);
+  ColumnChoices c;
+  for (const auto& [column, read] : desc_->tables[static_cast<std::size_t>(t)].choice_reads)
+    if (column == col) c.read = read;
+  if (spec.fixed_value) {
+    c.items = {*spec.fixed_value};
+    return c;
+  }
+  switch (spec.kind) {
+    case rules::EditorKind::CheckBox:
+      c.items = {"Y", "N"};
+      // The Enable box is never empty in the dialog: reset and Insert Row tick it.
+      if (col == 1 && tab.schema().enable_column) {
+        c.read = desc_->enable_match;
+        c.empty_allowed = false;
+      }
+      return c;
+    case rules::EditorKind::FixedList:
+      c.items = spec.items;
+      return c;
+    case rules::EditorKind::PositionList:
+      c.items = spec.items;
+      c.positions = tab.position_count(col);
+      return c;
+    case rules::EditorKind::RowNumber:
+    case rules::EditorKind::Text:
+    case rules::EditorKind::EditableList:
+      break;
+  }
+  return std::nullopt;
 }
 
 OkResult ModuleRules::Btn_OKClick(const std::filesystem::path& project_dir,

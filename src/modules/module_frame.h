@@ -11,6 +11,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "common/file_io.h"
@@ -23,13 +24,33 @@ namespace modules {
 
 class ModuleRules;
 
-// How a module reads its Enable cell ("Y" means the rule is validated).
-enum class EnableMatch {
+// How a module reads a cell of a column with fixed choices (its Enable cell,
+// other check boxes, lists): the letter-case and blank rules of its checks.
+enum class CellRead {
   TrimUpper,  // trimmed, then upper-cased
   Upper,      // upper-cased, untrimmed
   Trim,       // trimmed, case kept ("y" disables)
+  Exact,      // as it stands
 };
+// The Enable cell's rule ("Y" means the rule is validated).
+using EnableMatch = CellRead;
 bool enable_reads_yes(std::string_view cell, EnableMatch match);
+// The cell as a module with rule `read` compares it (upper-cased and/or trimmed).
+std::string read_cell(std::string_view cell, CellRead read);
+
+// The values a cell of a choice column may hold: what its editor offers
+// (list items, "Y" and "N" of a check box, positions 0 .. positions-1 read
+// with the integer conversion), and empty where the opening reset leaves it
+// so. A cell matches an item when both read alike under `read`.
+struct ColumnChoices {
+  std::vector<std::string> items;
+  int positions = 0;
+  bool empty_allowed = true;
+  CellRead read = CellRead::Exact;
+  bool allows(std::string_view cell) const;
+  // "Y", "N" (or empty), for messages.
+  std::string describe() const;
+};
 
 // One table of a module.
 struct TableDesc {
@@ -39,6 +60,10 @@ struct TableDesc {
   int page_caption_entry = -1;
   bool select_row_on_n_click = false;  // a click on an "N" cell selects the row
   rules::TableSpec schema;     // rows, columns (kind, attribute, default, hidden), key, Enable
+  // How the module's checks read the choice columns (lists, check boxes)
+  // that they do not compare as they stand; the Enable column follows the
+  // module's enable_match.
+  std::vector<std::pair<int, CellRead>> choice_reads;
 };
 
 // Which table a failure belongs to (the page the dialog shows it on); -1 for
@@ -119,6 +144,13 @@ class ModuleRules {
   // file written in BACnet's wide mode opened in its narrow mode): OK asks
   // before a save drops them.
   int rules_beyond_tables = 0;
+  // Those of table t.
+  int rules_beyond(int t) const;
+  // Table t's rules were replaced as a whole (an import): its rules beyond
+  // the table are no longer the file's to lose.
+  void forget_rules_beyond(int t);
+  // Rows after table t's first empty key that hold data: a save drops them.
+  int unsaved_rows(int t) const;
 
   // FormShow: reset every table, run the module preparations, read the file
   // when it exists, renumber, clear the row-copied flags. Ok and Missing let
@@ -168,9 +200,14 @@ class ModuleRules {
   // Runs the module's renumbering of table t (nothing for row-number tables).
   void renumber(int t);
 
+  // The choices of column `col` of table t as the dialog offers them now
+  // (position counts set by the preparations); nullopt for free text.
+  std::optional<ColumnChoices> column_choices(int t, int col) const;
+
  private:
   const ModuleDesc* desc_;
   std::vector<rules::RuleTable> tables_;
+  std::vector<int> beyond_;  // rules_beyond per table
 };
 
 // Helpers for module descriptions and checks.

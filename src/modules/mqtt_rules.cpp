@@ -106,6 +106,7 @@ ModuleDesc make_mqtt() {
       column(EditorKind::CheckBox, 1881, 1882, "OnChange", 65, "N"),
       column(EditorKind::Text, 1818, 1822, "Mnemonic", 150),
   };
+  pub.choice_reads = {{kMpDataType, CellRead::TrimUpper}};
   TableDesc sub;
   sub.section = "MQTT_Subscribe";
   sub.object_name = "ACG_Sub";
@@ -128,6 +129,7 @@ ModuleDesc make_mqtt() {
       list_column(EditorKind::EditableList, 1846, 1850, "Template", 150, {"$VALUE$"}, ""),
       column(EditorKind::Text, 1828, 1832, "Mnemonic", 150),
   };
+  sub.choice_reads = {{kMsDataType, CellRead::TrimUpper}};
   d.tables.push_back(std::move(pub));
   d.tables.push_back(std::move(sub));
 

@@ -119,6 +119,10 @@ ModuleDesc make_snmp() {
       list_column(EditorKind::FixedList, 1281, 1283, "Conversion", 90, kConversions, "None"),
       column(EditorKind::Text, 1229, 1251, "Mnemonic", 150),
   };
+  read.choice_reads = {{kSrType, CellRead::Upper},
+                       {kSrOnTimer, CellRead::Upper},
+                       {kSrStartBit, CellRead::Trim},
+                       {kSrConversion, CellRead::Trim}};
   TableDesc write;
   write.section = "SNMP_Trap_Write";
   write.object_name = "ACG_SNMP_Write";
@@ -139,6 +143,7 @@ ModuleDesc make_snmp() {
       list_column(EditorKind::FixedList, 1282, 1284, "Conversion", 90, kConversions, "None"),
       column(EditorKind::Text, 1238, 1259, "Mnemonic", 150),
   };
+  write.choice_reads = {{kSwType, CellRead::Upper}, {kSwStartBit, CellRead::Trim}, {kSwConversion, CellRead::Trim}};
   d.tables.push_back(std::move(read));
   d.tables.push_back(std::move(write));
 
