@@ -103,4 +103,9 @@ line=$(grep -F "$title" "$tmp/windows.txt" | grep -F "694x396" | head -n 1)
 echo "$line" | grep -q "694x396+293+202" || fail "main window not centred: $line"
 # A writable folder gives no message at start (a message box is titled "CF40710").
 ! grep -qF '"CF40710": ("cf40710"' "$tmp/windows.txt" || fail "a message appeared at start"
+# The translations ship in the LANGUAGE folder beside the program and load.
+for l in Deutsch Espanol Francais Italiano; do
+  [ -f "$dir/LANGUAGE/$l.lng" ] || fail "bundle lacks LANGUAGE/$l.lng"
+  "$dir/cf40710-cli" lang-template --language-dir "$dir/LANGUAGE" --language "$l" >/dev/null || fail "LANGUAGE/$l.lng does not load"
+done
 echo "bundle: ok"
