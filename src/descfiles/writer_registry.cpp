@@ -15,6 +15,13 @@ using project::ProjectFiles;
 
 namespace {
 
+// A writer whose file does not name the project.
+template <Outcome (*write)(const fs::path&, const fs::path&)>
+Outcome without_project_name(const fs::path& project_dir, const std::string&,
+                             const fs::path& target) {
+  return write(project_dir, target);
+}
+
 const ComposedName kGsdmlName{[](const std::string& user_part) {
                                 return compose_gsdml_name(user_part,
                                                           gsdml_fixed_part2(stamp_time()));
@@ -30,8 +37,7 @@ std::vector<DescWriter> make_registry() {
        .filter = "PROFINET XML (*.xml)|",
        .default_ext = "",
        .overwrite_entry = kEntryGsdmlOverwrite,
-       .write = [](const fs::path& project_dir, const std::string&,
-                   const fs::path& target) { return write_gsdml_file(project_dir, target); },
+       .write = without_project_name<write_gsdml_file>,
        .help = " into DIR (default PROJECT_DIR) under the composed name "
                "GSDML-V2.31-Velmor-GW40810[_TEXT]-YYYYMMDD.xml and prints its path. A TEXT "
                "holding a character that a file name cannot hold (/ \\ : * ? \" < > | or a "
@@ -46,8 +52,7 @@ std::vector<DescWriter> make_registry() {
        .filter = "Generic Station Description (*.gsd)|*.gsd",
        .default_ext = "",
        .overwrite_entry = kEntryGsdOverwrite,
-       .write = [](const fs::path& project_dir, const std::string&,
-                   const fs::path& target) { return write_gsd_file(project_dir, target); },
+       .write = without_project_name<write_gsd_file>,
        .help = " to OUT (\".gsd\" appended unless OUT ends in it) and prints its path. Without "
                "ParGen.xml, with a length that is not a number of 0 or more, or with lengths "
                "that need more than 255 modules, it fails with exit status 1.",
@@ -59,8 +64,7 @@ std::vector<DescWriter> make_registry() {
        .filter = "Management Information Base (*.mib)|*.mib",
        .default_ext = "mib",
        .overwrite_entry = kEntryMibOverwrite,
-       .write = [](const fs::path& project_dir, const std::string&,
-                   const fs::path& target) { return write_mib_file(project_dir, target); },
+       .write = without_project_name<write_mib_file>,
        .help = " to OUT (\".mib\" added when OUT has no extension) and prints its path. A rule "
                "whose description cannot name an object (a lower-case letter, then letters and "
                "digits, at most 64 characters) or names one the MIB already holds fails with "
@@ -89,8 +93,7 @@ std::vector<DescWriter> make_registry() {
        .target_name = eds_target_name,
        .filter = "Electronic Data Sheet (*.eds)|*.eds",
        .default_ext = "eds",
-       .write = [](const fs::path& project_dir, const std::string&,
-                   const fs::path& target) { return write_canopen_eds_file(project_dir, target); },
+       .write = without_project_name<write_canopen_eds_file>,
        .help = " to OUT (\".eds\" added when OUT has no extension) and prints its path. SDO "
                "server tables that give an object twice fail with exit status 1. A missing "
                "PDO_CANopen.xml or SDO_Server_CANopen.xml is read as empty, with a note on "
