@@ -142,11 +142,11 @@ std::string eds_time(const std::tm& t) {
   return dec2(h) + ":" + dec2(t.tm_min) + (t.tm_hour >= 12 ? "PM" : "AM");
 }
 
-std::vector<std::string> canopen_eds_lines(const CanopenInputs& in, const std::tm& now) {
-  const int R = static_cast<int>(in.receive.size());
-  const int T = static_cast<int>(in.transmit.size());
+namespace {
+
+// Who wrote the file, and when.
+void file_info(Eds& e, const std::tm& now) {
   const std::string time = eds_time(now), date = eds_date(now), maker = kMakerName;
-  Eds e;
   for (const std::string& s :
        {std::string("[FileInfo]"), std::string("FileName=EtherNetIPMaster_CANopen.eds"),
         std::string("FileVersion=1"), std::string("FileRevision=0"), std::string("EDSVersion=4.0"),
@@ -154,6 +154,10 @@ std::vector<std::string> canopen_eds_lines(const CanopenInputs& in, const std::t
         "CreationDate=" + date, "CreatedBy=" + maker, "ModificationTime=" + time,
         "ModificationDate=" + date, "ModifiedBy=" + maker, std::string()})
     e.line(s);
+}
+
+// The device: maker, product, bit rates and how many PDOs it has.
+void device_info(Eds& e, int R, int T) {
   for (const std::string& s : {std::string("[DeviceInfo]"),
                                std::string("VendorName=") + kVendorName,
                                std::string("VendorNumber=0x00"),
@@ -179,12 +183,25 @@ std::vector<std::string> canopen_eds_lines(const CanopenInputs& in, const std::t
                                "NrOfTXPDO=" + std::to_string(T),
                                std::string()})
     e.line(s);
+}
+
+// No comments; no dummy objects mapped.
+void comments_and_dummy_usage(Eds& e) {
   for (const char* s : {"[Comments]", "Lines=0", "", "[DummyUsage]"}) e.line(s);
   for (int i = 1; i <= 7; ++i) e.line("Dummy000" + std::to_string(i) + "=0");
   e.blank();
+}
+
+// The objects every device has.
+void mandatory_objects(Eds& e) {
   for (const char* s :
        {"[MandatoryObjects]", "SupportedObjects=3", "1=0x1000", "2=0x1001", "3=0x1018", ""})
     e.line(s);
+}
+
+// The other fixed objects, then per PDO its communication, mapping and data
+// objects.
+void optional_objects(Eds& e, int R, int T) {
   e.line("[OptionalObjects]");
   e.line("SupportedObjects=" + std::to_string(3 * R + 3 * T + 8));
   for (const char* s : {"1=0x1005", "2=0x1006", "3=0x1008", "4=0x1014", "5=0x1016", "6=0x1017",
@@ -202,12 +219,19 @@ std::vector<std::string> canopen_eds_lines(const CanopenInputs& in, const std::t
   list(0x7000, R);
   list(0x7050, T);
   e.blank();
+}
+
+// One object per SDO server index.
+void manufacturer_objects(Eds& e, const CanopenInputs& in) {
   e.line("[ManufacturerObjects]");
   e.line("SupportedObjects=" + std::to_string(in.sdos.size()));
   for (std::size_t i = 0; i < in.sdos.size(); ++i)
     e.line(std::to_string(i + 1) + "=0x" + hex4(in.sdos[i].Index));
   e.blank();
+}
 
+// The fixed objects of the communication profile.
+void fixed_objects(Eds& e) {
   e.var("1000", "Device Type", "0x0007", "const", "0x000101A4");
   e.var("1001", "Error Register", "0x0005", "ro", "0x00");
   e.var("1005", "COB-ID SYNC", "0x0007", "rw", "0x80000080");
@@ -233,91 +257,115 @@ std::vector<std::string> canopen_eds_lines(const CanopenInputs& in, const std::t
   e.var("1280sub1", "COB-ID Client -> Server", "0x0007", "rw", "");
   e.var("1280sub2", "COB-ID Server -> Client", "0x0007", "rw", "");
   e.var("1280sub3", "Node ID of the SDO Server", "0x0005", "rw", "", "0", false);
+}
 
-  auto communication = [&](unsigned base, const std::vector<CanopenPdo>& pdos, const char* name) {
-    for (std::size_t x = 0; x < pdos.size(); ++x) {
-      const std::string h = hex4(base + static_cast<unsigned>(x));
-      e.record(h, 4, name + std::to_string(x + 1), "0x09");
-      e.var(h + "sub0", "Number of Entries", "0x0005", "ro", "0x03");
-      e.var(h + "sub1", "COB-ID", "0x0007", "rw", "0x" + hex8(pdos[x].cob_id));
-      e.var(h + "sub2", "Transmission Type", "0x0005", "rw", "0xFE");
-      e.var(h + "sub3", "Inhibit Time", "0x0006", "rw", "0x0");
-    }
-  };
-  auto mapping = [&](unsigned base, unsigned object, const std::vector<CanopenPdo>& pdos,
-                     const std::string& name, bool numbered) {
-    for (std::size_t x = 0; x < pdos.size(); ++x) {
-      const std::string h = hex4(base + static_cast<unsigned>(x));
-      const int d = pdos[x].dimension;
-      e.record(h, d + 1, numbered ? name + std::to_string(x + 1) : name, "0x09");
-      e.var(h + "sub0", "Number of Entries", "0x0005", "ro", "0x" + hex2(static_cast<unsigned>(d)));
-      for (int j = 1; j <= d; ++j)
-        e.var(
-            h + "sub" + sub_hex(j), "Mapping Entry " + std::to_string(j), "0x0007", "ro",
-            "0x" + hex4(object + static_cast<unsigned>(x)) + hex2(static_cast<unsigned>(j)) + "08");
-    }
-  };
-  auto data = [&](unsigned base, const std::vector<CanopenPdo>& pdos, const char* name,
-                  const char* const* names, const char* sub0_access, const char* entry_access) {
-    for (std::size_t x = 0; x < pdos.size(); ++x) {
-      const std::string h = hex4(base + static_cast<unsigned>(x));
-      const int d = pdos[x].dimension;
-      e.record(h, d + 1, name + std::to_string(x + 1), "0x08");
-      e.var(h + "sub0", "Number of Entries", "0x0005", sub0_access,
-            "0x" + hex2(static_cast<unsigned>(d)));
-      for (int j = 1; j <= d; ++j)
-        e.var(h + "sub" + sub_hex(j), names[x] + std::to_string(j), "0x0005", entry_access, "0x00",
-              "1");
-    }
-  };
-  communication(0x1400, in.receive, "Receive PDO Communication Parameter ");
-  mapping(0x1600, 0x7000, in.receive, "Receive PDO Mapping Parameter", false);
-  communication(0x1800, in.transmit, "Transmit PDO Communication Parameter ");
-  mapping(0x1A00, 0x7050, in.transmit, "Transmit PDO Mapping Parameter ", true);
-  data(0x7000, in.receive, "RPDO", kReceiveNames, "ro", "rww");
-  data(0x7050, in.transmit, "TPDO", kTransmitNames, "rw", "rwr");
-
-  for (const SDO_Index& s : in.sdos) {
-    const std::string h = hex4(s.Index);
-    const std::size_t count = s.Sub_Indexs.size();
-    const bool gen_sub0 = count > 0 && s.Sub_Indexs.front().Sub != 0;
-    e.line("[" + h + "]");
-    e.line("SubNumber=" + std::to_string(gen_sub0 ? count + 1 : count));
-    e.line("ParameterName=App Vars");
-    e.line("ObjectType=0x9");
-    e.blank();
-    if (gen_sub0) {
-      e.line("[" + h + "sub0]");
-      e.line("ParameterName=Largest Sub-Index supported");
-      e.line("ObjectType=0x7");
-      e.line("DataType=0x0005");
-      e.line("AccessType=ro");
-      e.line("DefaultValue=0x" + hex2(s.Sub_Indexs.back().Sub));
-      e.line("PDOMapping=0");
-      e.blank();
-    }
-    for (const SDO_Sub_Type& sub : s.Sub_Indexs) {
-      e.line("[" + h + "sub" + sub_hex(sub.Sub) + "]");
-      e.line("ParameterName=Application Variable");
-      e.line("ObjectType=0x7");
-      if (sub.Quantity == 1) {
-        for (const char* s1 :
-             {"DataType=0x0005", "LowLimit=0x00", "HighLimit=0xFF", "DefaultValue=0x00"})
-          e.line(s1);
-      } else if (sub.Quantity == 2) {
-        for (const char* s2 :
-             {"DataType=0x0006", "LowLimit=0x0000", "HighLimit=0xFFFF", "DefaultValue=0x0000"})
-          e.line(s2);
-      } else {
-        for (const char* s4 : {"DataType=0x0007", "LowLimit=0x00000000", "HighLimit=0xFFFFFFFF",
-                               "DefaultValue=0x00000000"})
-          e.line(s4);
-      }
-      e.line(sub.Readonly ? "AccessType=ro" : "AccessType=rw");
-      e.line("PDOMapping=0");
-      e.blank();
-    }
+// Per PDO its communication parameters, from `base` on.
+void pdo_communication(Eds& e, unsigned base, const std::vector<CanopenPdo>& pdos,
+                       const char* name) {
+  for (std::size_t x = 0; x < pdos.size(); ++x) {
+    const std::string h = hex4(base + static_cast<unsigned>(x));
+    e.record(h, 4, name + std::to_string(x + 1), "0x09");
+    e.var(h + "sub0", "Number of Entries", "0x0005", "ro", "0x03");
+    e.var(h + "sub1", "COB-ID", "0x0007", "rw", "0x" + hex8(pdos[x].cob_id));
+    e.var(h + "sub2", "Transmission Type", "0x0005", "rw", "0xFE");
+    e.var(h + "sub3", "Inhibit Time", "0x0006", "rw", "0x0");
   }
+}
+
+// Per PDO its mapping, from `base` on: one entry per byte of data object
+// `object` + its number.
+void pdo_mapping(Eds& e, unsigned base, unsigned object, const std::vector<CanopenPdo>& pdos,
+                 const std::string& name, bool numbered) {
+  for (std::size_t x = 0; x < pdos.size(); ++x) {
+    const std::string h = hex4(base + static_cast<unsigned>(x));
+    const int d = pdos[x].dimension;
+    e.record(h, d + 1, numbered ? name + std::to_string(x + 1) : name, "0x09");
+    e.var(h + "sub0", "Number of Entries", "0x0005", "ro", "0x" + hex2(static_cast<unsigned>(d)));
+    for (int j = 1; j <= d; ++j)
+      e.var(h + "sub" + sub_hex(j), "Mapping Entry " + std::to_string(j), "0x0007", "ro",
+            "0x" + hex4(object + static_cast<unsigned>(x)) + hex2(static_cast<unsigned>(j)) + "08");
+  }
+}
+
+// Per PDO its data object, from `base` on: one variable per byte.
+void pdo_data(Eds& e, unsigned base, const std::vector<CanopenPdo>& pdos, const char* name,
+              const char* const* names, const char* sub0_access, const char* entry_access) {
+  for (std::size_t x = 0; x < pdos.size(); ++x) {
+    const std::string h = hex4(base + static_cast<unsigned>(x));
+    const int d = pdos[x].dimension;
+    e.record(h, d + 1, name + std::to_string(x + 1), "0x08");
+    e.var(h + "sub0", "Number of Entries", "0x0005", sub0_access,
+          "0x" + hex2(static_cast<unsigned>(d)));
+    for (int j = 1; j <= d; ++j)
+      e.var(h + "sub" + sub_hex(j), names[x] + std::to_string(j), "0x0005", entry_access, "0x00",
+            "1");
+  }
+}
+
+// An SDO server index: a record of its sub-indices, with a sub-index 0 added
+// when the table has none.
+void sdo_object(Eds& e, const SDO_Index& s) {
+  const std::string h = hex4(s.Index);
+  const std::size_t count = s.Sub_Indexs.size();
+  const bool gen_sub0 = count > 0 && s.Sub_Indexs.front().Sub != 0;
+  e.line("[" + h + "]");
+  e.line("SubNumber=" + std::to_string(gen_sub0 ? count + 1 : count));
+  e.line("ParameterName=App Vars");
+  e.line("ObjectType=0x9");
+  e.blank();
+  if (gen_sub0) {
+    e.line("[" + h + "sub0]");
+    e.line("ParameterName=Largest Sub-Index supported");
+    e.line("ObjectType=0x7");
+    e.line("DataType=0x0005");
+    e.line("AccessType=ro");
+    e.line("DefaultValue=0x" + hex2(s.Sub_Indexs.back().Sub));
+    e.line("PDOMapping=0");
+    e.blank();
+  }
+  for (const SDO_Sub_Type& sub : s.Sub_Indexs) {
+    e.line("[" + h + "sub" + sub_hex(sub.Sub) + "]");
+    e.line("ParameterName=Application Variable");
+    e.line("ObjectType=0x7");
+    if (sub.Quantity == 1) {
+      for (const char* s1 :
+           {"DataType=0x0005", "LowLimit=0x00", "HighLimit=0xFF", "DefaultValue=0x00"})
+        e.line(s1);
+    } else if (sub.Quantity == 2) {
+      for (const char* s2 :
+           {"DataType=0x0006", "LowLimit=0x0000", "HighLimit=0xFFFF", "DefaultValue=0x0000"})
+        e.line(s2);
+    } else {
+      for (const char* s4 : {"DataType=0x0007", "LowLimit=0x00000000", "HighLimit=0xFFFFFFFF",
+                             "DefaultValue=0x00000000"})
+        e.line(s4);
+    }
+    e.line(sub.Readonly ? "AccessType=ro" : "AccessType=rw");
+    e.line("PDOMapping=0");
+    e.blank();
+  }
+}
+
+}  // namespace
+
+std::vector<std::string> canopen_eds_lines(const CanopenInputs& in, const std::tm& now) {
+  const int R = static_cast<int>(in.receive.size());
+  const int T = static_cast<int>(in.transmit.size());
+  Eds e;
+  file_info(e, now);
+  device_info(e, R, T);
+  comments_and_dummy_usage(e);
+  mandatory_objects(e);
+  optional_objects(e, R, T);
+  manufacturer_objects(e, in);
+  fixed_objects(e);
+  pdo_communication(e, 0x1400, in.receive, "Receive PDO Communication Parameter ");
+  pdo_mapping(e, 0x1600, 0x7000, in.receive, "Receive PDO Mapping Parameter", false);
+  pdo_communication(e, 0x1800, in.transmit, "Transmit PDO Communication Parameter ");
+  pdo_mapping(e, 0x1A00, 0x7050, in.transmit, "Transmit PDO Mapping Parameter ", true);
+  pdo_data(e, 0x7000, in.receive, "RPDO", kReceiveNames, "ro", "rww");
+  pdo_data(e, 0x7050, in.transmit, "TPDO", kTransmitNames, "rw", "rwr");
+  for (const SDO_Index& s : in.sdos) sdo_object(e, s);
   e.blank();
   return std::move(e.l);
 }

@@ -6,6 +6,7 @@
 #include "common/file_dialogs.h"
 #include "common/messages.h"
 #include "descfiles/desc_outcome.h"
+#include "descfiles/writer_registry.h"
 #include "lang/lang_table.h"
 
 namespace descfiles {
@@ -19,16 +20,15 @@ struct FlowContext {
   common::FileDialogs& dialogs;
 };
 
-// Entries of the questions and messages.
-inline constexpr int kEntryEdeOverwrite = 70;
-inline constexpr int kEntryGsdmlOverwrite = 911;
-inline constexpr int kEntryGsdOverwrite = 1103;
-inline constexpr int kEntryGsdNoParameters = 1104;
-inline constexpr int kEntryMibOverwrite = 1105;
+// The main window's action of one writer: checks what the writer requires,
+// asks for the target, confirms an overwrite where the writer has a question,
+// writes, and reports a failure. `composed_name` is the completed name of a
+// writer whose name is composed. The outcome is empty when nothing was
+// attempted (cancelled, declined, or a required project file missing).
+std::optional<Outcome> save_description_file(const DescWriter& writer, const FlowContext& c,
+                                             const std::string& composed_name = {});
 
-// Each action asks for the target, confirms an overwrite where it has a
-// question, writes, and reports a failure. The outcome is empty when nothing
-// was attempted (cancelled, declined, or a missing parameter file for the GSD).
+// The actions of the five writers.
 std::optional<Outcome> Save_GSDML_File(const FlowContext& c, const std::string& composed_name);
 std::optional<Outcome> Create_GSD_File(const FlowContext& c);
 std::optional<Outcome> Create_MIB_File(const FlowContext& c);

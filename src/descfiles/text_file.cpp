@@ -6,64 +6,14 @@
 
 namespace descfiles {
 
-namespace {
-
-// Decodes one UTF-8 sequence at `i`; returns false for an invalid one (and
-// steps over one byte).
-bool next_code_point(std::string_view s, std::size_t& i, char32_t& cp) {
-  const auto b0 = static_cast<unsigned char>(s[i]);
-  if (b0 < 0x80) {
-    cp = b0;
-    ++i;
-    return true;
-  }
-  int len = 0;
-  char32_t min = 0;
-  if ((b0 & 0xE0) == 0xC0) {
-    len = 2;
-    cp = b0 & 0x1F;
-    min = 0x80;
-  } else if ((b0 & 0xF0) == 0xE0) {
-    len = 3;
-    cp = b0 & 0x0F;
-    min = 0x800;
-  } else if ((b0 & 0xF8) == 0xF0) {
-    len = 4;
-    cp = b0 & 0x07;
-    min = 0x10000;
-  } else {
-    ++i;
-    return false;
-  }
-  if (i + static_cast<std::size_t>(len) > s.size()) {
-    ++i;
-    return false;
-  }
-  for (int k = 1; k < len; ++k) {
-    const auto b = static_cast<unsigned char>(s[i + static_cast<std::size_t>(k)]);
-    if ((b & 0xC0) != 0x80) {
-      ++i;
-      return false;
-    }
-    cp = (cp << 6) | (b & 0x3F);
-  }
-  if (cp < min || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) {
-    ++i;
-    return false;
-  }
-  i += static_cast<std::size_t>(len);
-  return true;
-}
-
-}  // namespace
-
 std::string encode_text(std::string_view utf8, Charset charset) {
   if (charset == Charset::Windows1252) return common::utf8_to_cp1252(utf8);
   std::string out;
   out.reserve(utf8.size());
   for (std::size_t i = 0; i < utf8.size();) {
-    char32_t cp = 0;
-    if (!next_code_point(utf8, i, cp))
+    bool ok = true;
+    const char32_t cp = common::next_utf8(utf8, i, ok);
+    if (!ok)
       out += '?';
     else if (cp <= 0xFF)
       out += static_cast<char>(cp);
@@ -94,8 +44,9 @@ std::string xml_attribute(std::string_view utf8) {
   std::string out;
   for (std::size_t i = 0; i < utf8.size();) {
     const std::size_t start = i;
-    char32_t cp = 0;
-    if (!next_code_point(utf8, i, cp)) {
+    bool ok = true;
+    const char32_t cp = common::next_utf8(utf8, i, ok);
+    if (!ok) {
       out += '?';
       continue;
     }

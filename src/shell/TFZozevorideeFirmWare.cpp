@@ -308,30 +308,28 @@ void TFZozevorideeFirmWare::Btn_Click() {
 // ---- Description-file writers: actions of the dormant writer buttons ----
 
 bool TFZozevorideeFirmWare::Run_Desc_Writer(QObject* b) {
-  auto& s = ctx_.state;
-  const descfiles::FlowContext c{s.Active_Project_Dir, s.Active_Project, s.Lang_Table, ctx_.messenger,
-                                 ctx_.file_dialogs};
-  if (b == Btn_PROFINET_XML)
-    PROFINET_XML();
-  else if (b == Btn_PROFIBUS_GSD)
-    descfiles::Create_GSD_File(c);
-  else if (b == Btn_SNMP_MIB)
-    descfiles::Create_MIB_File(c);
-  else if (b == Btn_BACnet_EDE_File)
-    descfiles::BACnet_EDE_File(c);
-  else if (b == Btn_CANopen_EDS)
-    descfiles::Build_EDS_File(c);
-  else
-    return false;
-  return true;
-}
-
-void TFZozevorideeFirmWare::PROFINET_XML() {
-  if (!profinet_file_name_ || profinet_file_name_->run() != QDialog::Accepted) return;
-  auto& s = ctx_.state;
-  descfiles::Save_GSDML_File({s.Active_Project_Dir, s.Active_Project, s.Lang_Table, ctx_.messenger,
-                              ctx_.file_dialogs},
-                             profinet_file_name_->Name_File_XML);
+  // The writer buttons and the registry's names of the files they save.
+  const std::pair<QObject*, const char*> writers[] = {{Btn_PROFINET_XML, "gsdml"},
+                                                      {Btn_PROFIBUS_GSD, "gsd"},
+                                                      {Btn_SNMP_MIB, "mib"},
+                                                      {Btn_BACnet_EDE_File, "ede"},
+                                                      {Btn_CANopen_EDS, "canopen-eds"}};
+  for (const auto& [button, name] : writers) {
+    if (b != button) continue;
+    const descfiles::DescWriter& w = descfiles::desc_writer(name);
+    // PROFINET_XML: a composed name is completed in the file-name dialog first.
+    std::string composed;
+    if (w.composed) {
+      if (!profinet_file_name_ || profinet_file_name_->run() != QDialog::Accepted) return true;
+      composed = profinet_file_name_->Name_File_XML;
+    }
+    auto& s = ctx_.state;
+    descfiles::save_description_file(
+        w, {s.Active_Project_Dir, s.Active_Project, s.Lang_Table, ctx_.messenger, ctx_.file_dialogs},
+        composed);
+    return true;
+  }
+  return false;
 }
 
 // ---- end of the description-file writers ----

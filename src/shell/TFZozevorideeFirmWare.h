@@ -61,8 +61,6 @@ class TFZozevorideeFirmWare : public QWidget, public LangWindow {
  public:
   // Runs the writer of a dormant writer button; false for any other button.
   bool Run_Desc_Writer(QObject* button);
-  // PROFINET_XML: the file-name dialog, then the GSDML save flow.
-  void PROFINET_XML();
   TFProfinetFileName* profinet_file_name() const { return profinet_file_name_; }
 
  private:

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <deque>
+#include <set>
 
 #include "desc_fixture.h"
 
@@ -132,6 +133,38 @@ TEST(SaveFlows, FailuresAreReported) {
   EXPECT_EQ(w->status, descfiles::Outcome::Status::WriteFailed);
   ASSERT_EQ(f.messages.log.size(), 1u);
   EXPECT_EQ(f.messages.log[0].text.rfind(f.texts.text(1108), 0), 0u);
+}
+
+// Every registered writer saves through its entry alone: the file it asks for
+// is written where its name rule puts it, and a required project file is
+// asked for before the dialog.
+TEST(SaveFlows, EveryRegisteredWriterSaves) {
+  std::set<std::string> names;
+  for (const descfiles::DescWriter& w : descfiles::desc_writers()) {
+    EXPECT_TRUE(names.insert(w.name).second) << w.name;
+    EXPECT_EQ(&descfiles::desc_writer(w.name), &w) << w.name;
+    ASSERT_NE(w.target_name == nullptr, w.composed == nullptr) << w.name;
+    if (w.required) {
+      Flow missing;
+      EXPECT_FALSE(descfiles::save_description_file(w, missing.ctx, "n.x")) << w.name;
+      EXPECT_EQ(missing.messages.texts(),
+                std::vector<std::string>{missing.texts.text(w.missing_required_entry)});
+      EXPECT_TRUE(missing.dialogs.asked.empty()) << w.name;
+    }
+    Flow f;
+    f.put("ParGen.xml", "<Par_Gen/>");
+    f.dialogs.answers.push_back(f.out("chosen").string());
+    const auto o = descfiles::save_description_file(w, f.ctx, "composed.x");
+    ASSERT_TRUE(o) << w.name;
+    EXPECT_TRUE(o->ok()) << w.name;
+    const std::filesystem::path expected =
+        w.composed ? f.out("composed.x")
+                   : std::filesystem::path(w.target_name(f.out("chosen").string()));
+    EXPECT_EQ(o->path, expected) << w.name;
+    EXPECT_TRUE(std::filesystem::exists(expected)) << w.name;
+    EXPECT_TRUE(f.messages.log.empty()) << w.name;
+  }
+  EXPECT_EQ(names, (std::set<std::string>{"gsdml", "gsd", "mib", "ede", "canopen-eds"}));
 }
 
 }  // namespace
