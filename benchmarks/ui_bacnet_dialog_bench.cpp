@@ -9,7 +9,7 @@
 #include <string>
 
 #include "bench_support.h"
-#include "common/UiKit.h"
+#include "app/UiKit.h"
 #include "common/messages.h"
 #include "modules/TFBACnetSlaveSetAccess.h"
 #include "modules/bacnet_rules.h"

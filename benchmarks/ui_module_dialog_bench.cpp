@@ -9,7 +9,7 @@
 #include <string>
 
 #include "bench_support.h"
-#include "common/UiKit.h"
+#include "app/UiKit.h"
 #include "common/messages.h"
 #include "modules/ModuleDialog.h"
 #include "modules/can_rules.h"

@@ -30,7 +30,7 @@
 #include "common/messages.h"
 #include "shell/AppWindows.h"
 #include "shell/TFZozevorideeFirmWare.h"
-#include "common/UiKit.h"
+#include "app/UiKit.h"
 
 namespace {
 

@@ -15,10 +15,10 @@
 #include <functional>
 #include <iostream>
 
-#include "common/AppContext.h"
+#include "app/AppContext.h"
 #include "common/MessageBoxMessenger.h"
 #include "common/QtFileDialogs.h"
-#include "common/UiKit.h"
+#include "app/UiKit.h"
 #include "options/TFAbout.h"
 #include "options/TFSoftOptions.h"
 #include "params/TFParGen.h"

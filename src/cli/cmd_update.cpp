@@ -13,7 +13,7 @@
 #include "image/image_messages.h"
 #include "lang/file_messages.h"
 #include "lang/lang_table.h"
-#include "shell/program_launcher.h"
+#include "common/program_launcher.h"
 #include "update/icmp_echo.h"
 #include "update/send_ping.h"
 #include "update/update_constants.h"

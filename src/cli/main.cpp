@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "cli/commands.h"
-#include "shell/product_profile.h"
+#include "common/product.h"
 
 namespace {
 

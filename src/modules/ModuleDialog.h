@@ -9,7 +9,7 @@
 #include <memory>
 #include <vector>
 
-#include "common/CfDialog.h"
+#include "app/CfDialog.h"
 #include "modules/module_frame.h"
 #include "rules/RuleTableModel.h"
 #include "rules/RuleTableView.h"

@@ -8,7 +8,7 @@
 #include <algorithm>
 
 #include "options/soft_options.h"
-#include "shell/product_profile.h"
+#include "common/product.h"
 
 namespace ui {
 

@@ -1,7 +1,7 @@
 #include "options/soft_options.h"
 
 #include "options/version_check.h"
-#include "shell/product_profile.h"
+#include "common/product.h"
 
 namespace options {
 

@@ -2,7 +2,7 @@
 #include <string>
 
 #include "lang/lang_table.h"
-#include "shell/settings.h"
+#include "app/settings.h"
 
 namespace options {
 

@@ -4,7 +4,7 @@
 
 #include "common/int_conv.h"
 #include "common/text.h"
-#include "shell/product_profile.h"
+#include "common/product.h"
 
 namespace options {
 

@@ -9,7 +9,7 @@
 #include "rules/RuleTableView.h"
 #include "rules/eds_decoder.h"
 #include "rules/ethernetip_rules.h"
-#include "common/CfDialog.h"
+#include "app/CfDialog.h"
 
 namespace ui {
 

@@ -7,7 +7,7 @@
 #include "rules/RuleTableModel.h"
 #include "rules/RuleTableView.h"
 #include "rules/ethernetip_rules.h"
-#include "common/CfDialog.h"
+#include "app/CfDialog.h"
 
 namespace ui {
 

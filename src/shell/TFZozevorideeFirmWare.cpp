@@ -14,7 +14,7 @@
 #include "project/TFNew_Project.h"
 #include "project/TFOpenConf.h"
 #include "shell/AppWindows.h"
-#include "shell/product_profile.h"
+#include "common/product.h"
 
 namespace ui {
 

@@ -7,7 +7,7 @@
 #include "shell/AppWindows.h"
 #include "shell/program_folder.h"
 #include "shell/TFZozevorideeFirmWare.h"
-#include "common/UiKit.h"
+#include "app/UiKit.h"
 
 int main(int argc, char** argv) {
   QApplication app(argc, argv);

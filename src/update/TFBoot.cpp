@@ -8,7 +8,7 @@
 #include <QShowEvent>
 #include <QStyle>
 
-#include "shell/product_profile.h"
+#include "common/product.h"
 #include "update/icmp_echo.h"
 #include "update/update_session.h"
 

@@ -8,7 +8,7 @@
 
 #include "common/messages.h"
 #include "lang/lang_table.h"
-#include "shell/program_launcher.h"
+#include "common/program_launcher.h"
 
 namespace update {
 

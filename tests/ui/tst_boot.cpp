@@ -5,7 +5,7 @@
 #include <QLineEdit>
 #include <QtTest>
 
-#include "shell/settings.h"
+#include "app/settings.h"
 #include "support/ui_harness.h"
 #include "update/TFBoot.h"
 #include "update/fakes.h"

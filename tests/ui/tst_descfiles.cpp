@@ -3,7 +3,7 @@
 #include <cstdlib>
 
 #include "descfiles/TFProfinetFileName.h"
-#include "shell/settings.h"
+#include "app/settings.h"
 #include "support/ui_harness.h"
 
 using namespace uitest;

@@ -12,7 +12,7 @@
 #include "image/bank_compiler.h"
 #include "rules/RuleTableView.h"
 #include "rules/ethernetip_rules.h"
-#include "shell/settings.h"
+#include "app/settings.h"
 #include "support/ui_harness.h"
 #include "update/icmp_echo.h"
 #include "update/updater_params.h"

@@ -7,11 +7,11 @@
 #include <QScreen>
 #include <QtTest>
 
-#include "common/UiKit.h"
+#include "app/UiKit.h"
 #include "params/TFParGen.h"
 #include "project/TFNew_Project.h"
 #include "project/TFOpenConf.h"
-#include "shell/settings.h"
+#include "app/settings.h"
 #include "support/ui_harness.h"
 
 using namespace uitest;

@@ -9,8 +9,8 @@
 #include <QtTest>
 
 #include "common/MessageBoxMessenger.h"
-#include "common/UiKit.h"
-#include "shell/settings.h"
+#include "app/UiKit.h"
+#include "app/settings.h"
 #include "support/ui_harness.h"
 #include "update/TFBoot.h"
 

@@ -5,8 +5,8 @@
 
 #include "options/TFSoftOptions.h"
 #include "options/http_test_server.h"
-#include "shell/app_state.h"
-#include "shell/settings.h"
+#include "app/app_state.h"
+#include "app/settings.h"
 #include "support/ui_harness.h"
 
 using namespace uitest;

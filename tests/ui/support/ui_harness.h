@@ -11,8 +11,8 @@
 
 #include "common/file_dialogs.h"
 #include "common/messages.h"
-#include "common/AppContext.h"
-#include "common/CfDialog.h"
+#include "app/AppContext.h"
+#include "app/CfDialog.h"
 #include "shell/AppWindows.h"
 #include "shell/TFZozevorideeFirmWare.h"
 #include "support/temp_dir.h"

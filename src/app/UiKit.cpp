@@ -1,4 +1,4 @@
-#include "common/UiKit.h"
+#include "app/UiKit.h"
 
 #include <QPushButton>
 
@@ -18,7 +18,7 @@
 #include <QWidget>
 #include <map>
 
-#include "shell/product_profile.h"
+#include "common/product.h"
 
 namespace ui {
 

@@ -1,4 +1,4 @@
-#include "shell/app_state.h"
+#include "app/app_state.h"
 
 #ifdef _WIN32
 #include <windows.h>

@@ -4,7 +4,7 @@
 
 #include "common/file_dialogs.h"
 #include "common/messages.h"
-#include "shell/app_state.h"
+#include "app/app_state.h"
 
 namespace ui {
 

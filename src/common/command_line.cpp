@@ -1,7 +1,7 @@
 #include <string>
 #include <vector>
 
-#include "shell/program_launcher.h"
+#include "common/program_launcher.h"
 
 namespace shell {
 

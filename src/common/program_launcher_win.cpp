@@ -5,7 +5,7 @@
 #include <filesystem>
 
 #include "common/win_text.h"
-#include "shell/program_launcher.h"
+#include "common/program_launcher.h"
 
 namespace shell {
 

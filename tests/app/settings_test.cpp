@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "shell/app_state.h"
-#include "shell/settings.h"
+#include "app/app_state.h"
+#include "app/settings.h"
 #include "support/temp_dir.h"
 
 #include <sys/stat.h>

@@ -1,4 +1,4 @@
-#include "shell/program_launcher.h"
+#include "common/program_launcher.h"
 
 #ifndef _WIN32
 #include <spawn.h>

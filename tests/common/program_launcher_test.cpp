@@ -1,4 +1,4 @@
-#include "shell/program_launcher.h"
+#include "common/program_launcher.h"
 
 #include <gtest/gtest.h>
 #ifdef _WIN32

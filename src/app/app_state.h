@@ -6,7 +6,7 @@
 #include "lang/lang_table.h"
 #include "project/project_store.h"
 #include "rules/rule_table.h"
-#include "shell/settings.h"
+#include "app/settings.h"
 
 namespace shell {
 
