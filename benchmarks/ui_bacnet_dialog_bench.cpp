@@ -33,7 +33,7 @@ struct Setup {
   std::filesystem::path dir;
   common::RecordingMessenger messenger;
   bench::NoFileDialogs dialogs;
-  shell::AppState app_state;
+  app::AppState app_state;
   ui::AppContext ctx{app_state, messenger, dialogs, [](const std::string&) {}};
   explicit Setup(const char* name, int rows)
       : dir(std::filesystem::temp_directory_path() / name) {

@@ -57,7 +57,7 @@ void BM_OpenAndValidateModule(benchmark::State& state) {
   }
   common::RecordingMessenger messenger;
   bench::NoFileDialogs dialogs;
-  shell::AppState app_state;
+  app::AppState app_state;
   app_state.Active_Project_Dir = dir;
   ui::AppContext ctx{app_state, messenger, dialogs, [](const std::string&) {}};
   ui::ModuleDialog dialog(ctx, desc);
@@ -86,7 +86,7 @@ void BM_CreateModuleDialog(benchmark::State& state) {
   const modules::ModuleDesc& desc = *modules::module_table()[static_cast<std::size_t>(state.range(0))];
   common::RecordingMessenger messenger;
   bench::NoFileDialogs dialogs;
-  shell::AppState app_state;
+  app::AppState app_state;
   ui::AppContext ctx{app_state, messenger, dialogs, [](const std::string&) {}};
   for (auto _ : state) {
     ui::ModuleDialog dialog(ctx, desc);

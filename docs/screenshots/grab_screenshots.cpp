@@ -86,7 +86,7 @@ int main(int argc, char** argv) {
   fs::create_directories(dir / "PROJECTS" / "Line7_Press" / "bin");
   fs::create_directories(dir / "PROJECTS" / "Line8_Paint" / "bin");
 
-  shell::AppState state;
+  app::AppState state;
   ui::MessageBoxMessenger messenger;
   ui::QtFileDialogs file_dialogs;
   ui::AppContext ctx{state, messenger, file_dialogs, [](const std::string&) {}};

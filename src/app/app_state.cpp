@@ -8,7 +8,7 @@
 
 #include "common/file_io.h"
 
-namespace shell {
+namespace app {
 
 void AppState::set_program_dir(const fs::path& dir_program) {
   Dir_Program = dir_program;
@@ -43,4 +43,4 @@ void start_up(AppState& s, const fs::path& dir_program) {
     s.Active_Project.clear(), s.Active_Project_Dir.clear();
 }
 
-}  // namespace shell
+}  // namespace app

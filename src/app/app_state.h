@@ -8,7 +8,7 @@
 #include "rules/rule_table.h"
 #include "app/settings.h"
 
-namespace shell {
+namespace app {
 
 namespace fs = std::filesystem;
 
@@ -47,4 +47,4 @@ struct AppState {
 // program, settings read, language loaded, last configuration restored.
 void start_up(AppState& s, const fs::path& dir_program);
 
-}  // namespace shell
+}  // namespace app

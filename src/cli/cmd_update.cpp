@@ -148,13 +148,13 @@ int run_update(const std::vector<std::string>& in, std::ostream& out, std::ostre
 
   const fs::path updater = update::updater_program_path(dir_program);
   out << "Starting " << updater.string() << " ..." << std::endl;
-  const shell::LaunchResult run = update::launch_updater(updater);
+  const common::LaunchResult run = update::launch_updater(updater);
   if (!run.started) {
     err << update::updater_not_started_text(texts, updater) << "\n";
     return 1;
   }
   if (!run.ended) {
-    out << "Updater still running after " << shell::kProgramWaitMs / 1000 << " s" << std::endl;
+    out << "Updater still running after " << common::kProgramWaitMs / 1000 << " s" << std::endl;
     err << "cf40710-cli: the updater has not finished; its outcome is unknown\n";
     return 1;
   }

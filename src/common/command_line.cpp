@@ -3,7 +3,7 @@
 
 #include "common/program_launcher.h"
 
-namespace shell {
+namespace common {
 
 namespace {
 
@@ -49,4 +49,4 @@ std::string build_command_line(const std::string& program,
   return out;
 }
 
-}  // namespace shell
+}  // namespace common

@@ -7,7 +7,7 @@
 #include "common/win_text.h"
 #include "common/program_launcher.h"
 
-namespace shell {
+namespace common {
 
 namespace {
 
@@ -77,4 +77,4 @@ std::unique_ptr<StartedProcess> WinProcessPlatform::start(const std::string& pro
   }
 }
 
-}  // namespace shell
+}  // namespace common

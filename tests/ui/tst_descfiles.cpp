@@ -22,9 +22,9 @@ struct Project : Harness {
     ::tzset();
     ::setenv("SOURCE_DATE_EPOCH", "1705331229", 1);
     fs::create_directories(dir / "PROJECTS" / "P" / "bin");
-    shell::ConfSettings s;
+    app::ConfSettings s;
     s.Active_Project = "P";
-    shell::write_settings(dir.path(), s);
+    app::write_settings(dir.path(), s);
     start();
     ::unsetenv("SOURCE_DATE_EPOCH");
   }

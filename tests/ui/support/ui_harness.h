@@ -47,7 +47,7 @@ class QueuedFileDialogs : public common::FileDialogs {
 // The whole program in a temporary program directory, with recorded messages.
 struct Harness {
   testing_support::TempDir dir;
-  shell::AppState state;
+  app::AppState state;
   common::RecordingMessenger messages;
   QueuedFileDialogs file_dialogs;
   std::vector<std::string> opened_urls;
