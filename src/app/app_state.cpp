@@ -19,7 +19,7 @@ void AppState::set_program_dir(const fs::path& dir_program) {
 
 void AppState::set_active_project(const std::string& name) {
   Active_Project = name;
-  Active_Project_Dir = name.empty() ? fs::path() : project::project_dir(Dir_Projects, name);
+  Active_Project_Dir = name.empty() ? fs::path() : common::project_dir(Dir_Projects, name);
   Set_Files();
 }
 
@@ -37,8 +37,8 @@ void start_up(AppState& s, const fs::path& dir_program) {
   s.Active_Project = s.Conf_Settings.Active_Project;
   lang::load_language(s.Lang_Table, s.Dir_Language, s.Conf_Settings.language);
   if (!s.Active_Project.empty() &&
-      common::is_directory(project::project_dir(s.Dir_Projects, s.Active_Project)))
-    s.Active_Project_Dir = project::project_dir(s.Dir_Projects, s.Active_Project);
+      common::is_directory(common::project_dir(s.Dir_Projects, s.Active_Project)))
+    s.Active_Project_Dir = common::project_dir(s.Dir_Projects, s.Active_Project);
   else
     s.Active_Project.clear(), s.Active_Project_Dir.clear();
 }
