@@ -25,7 +25,7 @@
 #include "project/TFNew_Project.h"
 #include "project/TFOpenConf.h"
 #include "rules/TFEtherNEtIP_EDS.h"
-#include "rules/TFEtherNetIP_Master_Access.h"
+#include "modules/TFEtherNetIP_Master_Access.h"
 #include "descfiles/TFProfinetFileName.h"
 #include "modules/ModuleDialog.h"
 #include "modules/TFBACnetSlaveSetAccess.h"

@@ -7,7 +7,7 @@
 
 #include "common/messages.h"
 #include "lang/lang_table.h"
-#include "rules/ethernetip_rules.h"
+#include "modules/ethernetip_rules.h"
 
 using common::Messenger;
 using common::RecordingMessenger;

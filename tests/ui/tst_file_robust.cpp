@@ -7,7 +7,7 @@
 #include <unistd.h>
 
 #include "params/TFParGen.h"
-#include "rules/TFEtherNetIP_Master_Access.h"
+#include "modules/TFEtherNetIP_Master_Access.h"
 #include "support/ui_harness.h"
 
 using namespace uitest;

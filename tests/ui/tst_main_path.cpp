@@ -11,7 +11,7 @@
 
 #include "image/bank_compiler.h"
 #include "rules/RuleTableView.h"
-#include "rules/ethernetip_rules.h"
+#include "modules/ethernetip_rules.h"
 #include "app/settings.h"
 #include "support/ui_harness.h"
 #include "update/icmp_echo.h"

@@ -1,4 +1,4 @@
-#include "rules/TFEtherNetIP_Master_Access.h"
+#include "modules/TFEtherNetIP_Master_Access.h"
 
 #include "rules/TFEtherNEtIP_EDS.h"
 

@@ -6,7 +6,7 @@
 
 #include "rules/RuleTableModel.h"
 #include "rules/RuleTableView.h"
-#include "rules/ethernetip_rules.h"
+#include "modules/ethernetip_rules.h"
 #include "app/CfDialog.h"
 
 namespace ui {

@@ -1,4 +1,4 @@
-#include "rules/ethernetip_rules.h"
+#include "modules/ethernetip_rules.h"
 
 #include <utility>
 

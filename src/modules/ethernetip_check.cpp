@@ -1,6 +1,6 @@
-#include "rules/ethernetip_check.h"
+#include "modules/ethernetip_check.h"
 
-#include "rules/ethernetip_rules.h"
+#include "modules/ethernetip_rules.h"
 
 namespace rules {
 
