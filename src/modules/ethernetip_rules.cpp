@@ -22,30 +22,39 @@ ColumnSpec dim_header_column(int title, int hint, const char* attribute) {
   return c;
 }
 
-bool number_in(std::string_view text, std::int32_t lo, std::int32_t hi,
-               std::int32_t* value = nullptr) {
-  const std::int32_t v = common::to_int_def(text, -1);
-  if (value) *value = v;
-  return v >= lo && v <= hi;
-}
-
-CheckFailure row_failure(int row, int entry) {
-  CheckFailure f;
-  f.row = row;
-  f.entry = entry;
-  return f;
-}
-
-CheckFailure total_failure(int entry, int bound) {
-  CheckFailure f;
-  f.entry = entry;
-  f.bound = std::to_string(bound);
-  return f;
-}
-
 bool dim_header_ok(std::string_view text) {
   if (common::upper_ascii(common::trim_view(text)) == "DEFAULT") return true;
-  return number_in(text, 0, 7);
+  return modules::number_in(text, 0, 7);
+}
+
+// The checks of one enabled connection, in the dialog's order.
+std::optional<CheckFailure> check_connection(const RuleTable& table, int r) {
+  struct RangeCheck {
+    int col;
+    std::int32_t lo, hi;
+    int entry;
+  };
+  static constexpr RangeCheck kRanges[] = {
+      {kColStartInput, 0, 65535, 833},   {kColNumInput, 0, 65535, 834},
+      {kColStartOutput, 0, 65535, 835},  {kColNumOutput, 0, 65535, 836},
+      {kColTimePoll, 1, 100000000, 837}, {kColInstanceTO, 0, 65535, 845},
+      {kColConnPointTO, 0, 65535, 851},  {kColInstanceOT, 0, 65535, 846},
+      {kColConnPointOT, 0, 65535, 852},
+  };
+  if (!Check_IP_Address(table.cell(r, kColIPAddress)).valid) return modules::fail(r, 832);
+  for (const RangeCheck& check : kRanges)
+    if (!modules::number_in(table.cell(r, check.col), check.lo, check.hi))
+      return modules::fail(r, check.entry);
+  if (!dim_header_ok(table.cell(r, kColDimHeaderTO))) return modules::fail(r, 857);
+  if (!dim_header_ok(table.cell(r, kColDimHeaderOT))) return modules::fail(r, 858);
+  return std::nullopt;
+}
+
+// A connection table holding a copy of `table`, for the calls on a bare table.
+EtherNetIPRules rules_of(const RuleTable& table) {
+  EtherNetIPRules rules;
+  rules.table() = table;
+  return rules;
 }
 
 }  // namespace
@@ -90,62 +99,20 @@ common::XmlLoad load_ethernetip_rules_text(std::string_view xml, RuleTable& tabl
 
 int ethernetip_saved_rows(const RuleTable& table) { return table.rules_before_gap(); }
 
-namespace {
-void build_document(pugi::xml_document& doc, const RuleTable& table) {
-  pugi::xml_node root = common::start_project_document(doc, kEtherNetIPRoot, kEtherNetIPVersion);
-  table.append_row_elements(root, ethernetip_saved_rows(table));
-}
-}  // namespace
-
 std::string ethernetip_rules_document(const RuleTable& table) {
-  pugi::xml_document doc;
-  build_document(doc, table);
-  return common::serialize_project_xml(doc);
+  return rules_of(table).document_text();
 }
 
 common::WriteResult save_ethernetip_rules(const std::filesystem::path& file,
                                           const RuleTable& table) {
-  pugi::xml_document doc;
-  build_document(doc, table);
-  return common::save_project_xml(file, doc);
+  return rules_of(table).save_file(file);
 }
 
 std::optional<CheckFailure> validate_ethernetip(const RuleTable& table, int max_input_bytes,
                                                 int max_output_bytes) {
-  // Cells 3.. in check order with their ranges and messages; the sums pick up
-  // Num Input and Num Output as soon as each has passed.
-  struct RangeCheck {
-    int col;
-    std::int32_t lo, hi;
-    int entry;
-  };
-  static constexpr RangeCheck kRanges[] = {
-      {kColStartInput, 0, 65535, 833},   {kColNumInput, 0, 65535, 834},
-      {kColStartOutput, 0, 65535, 835},  {kColNumOutput, 0, 65535, 836},
-      {kColTimePoll, 1, 100000000, 837}, {kColInstanceTO, 0, 65535, 845},
-      {kColConnPointTO, 0, 65535, 851},  {kColInstanceOT, 0, 65535, 846},
-      {kColConnPointOT, 0, 65535, 852},
-  };
-  long long input_total = 0, output_total = 0;
-  for (int r = 1; r <= table.rule_count(); ++r) {
-    if (common::upper_ascii(table.cell(r, kColEnable)) != "Y") continue;
-    if (common::trim_view(table.cell(r, kColIPAddress)).empty()) break;
-    if (!Check_IP_Address(table.cell(r, kColIPAddress)).valid) return row_failure(r, 832);
-    for (const RangeCheck& check : kRanges) {
-      std::int32_t value = 0;
-      if (!number_in(table.cell(r, check.col), check.lo, check.hi, &value))
-        return row_failure(r, check.entry);
-      if (check.col == kColNumInput) input_total += value;
-      if (check.col == kColNumOutput) output_total += value;
-    }
-    if (!dim_header_ok(table.cell(r, kColDimHeaderTO))) return row_failure(r, 857);
-    if (!dim_header_ok(table.cell(r, kColDimHeaderOT))) return row_failure(r, 858);
-  }
-  if (input_total > max_input_bytes)
-    return total_failure(kEtherNetIPTotalInputEntry, max_input_bytes);
-  if (output_total > max_output_bytes)
-    return total_failure(kEtherNetIPTotalOutputEntry, max_output_bytes);
-  return std::nullopt;
+  EtherNetIPRules rules = rules_of(table);
+  rules.total_limits = {max_input_bytes, max_output_bytes};
+  return rules.Controllo_dati();
 }
 
 std::string ethernetip_failure_text(const CheckFailure& failure, const lang::LangTable& lang) {
@@ -153,11 +120,7 @@ std::string ethernetip_failure_text(const CheckFailure& failure, const lang::Lan
 }
 
 bool ethernetip_unsaved_rows_hold_data(const RuleTable& table) {
-  const int saved = ethernetip_saved_rows(table);
-  // Row saved + 1 is the first row without an address; the rows below it are lost.
-  for (int r = saved + 2; r <= table.rule_count(); ++r)
-    if (table.row_in_use(r)) return true;
-  return false;
+  return rules_of(table).unsaved_rows_hold_data();
 }
 
 std::optional<int> ethernetip_first_free_row(const RuleTable& table) {
@@ -180,59 +143,56 @@ std::optional<int> import_eds_connection(RuleTable& table, const EdsConnectionTe
   return row;
 }
 
-EtherNetIPRules::EtherNetIPRules() : table_(ethernetip_table_spec()) {}
-
-common::XmlLoad EtherNetIPRules::FormShow(const std::filesystem::path& rules_file) {
-  table_.reset();
-  max_input_bytes_ = kEtherNetIPMaxTotalBytes;
-  max_output_bytes_ = kEtherNetIPMaxTotalBytes;
-  pugi::xml_document doc;
-  common::XmlLoad load = common::load_xml_file(rules_file, doc);
-  if (load.ok()) table_.load_row_elements(common::first_top_node(doc));
-  table_.set_row_copied(false);
-  return load;
+EtherNetIPRules::EtherNetIPRules() : ModuleRules(modules::ethernetip_module()) {
+  reset_and_prepare({});
 }
 
 std::optional<CheckFailure> EtherNetIPRules::Controllo_dati() const {
-  return validate_ethernetip(table_, max_input_bytes_, max_output_bytes_);
-}
-
-OkResult EtherNetIPRules::Btn_OKClick(const std::filesystem::path& rules_file,
-                                      common::Messenger& messenger,
-                                      const lang::LangTable& lang) const {
-  if (const auto failure = Controllo_dati()) {
-    messenger.error(ethernetip_failure_text(*failure, lang));
-    return OkResult::Invalid;
-  }
-  if (ethernetip_unsaved_rows_hold_data(table_) &&
-      messenger.ask_yes_no(lang.text(kMsgRowsNotSaved)) != common::Messenger::Answer::Yes)
-    return OkResult::Declined;
-  const common::WriteResult written = save_ethernetip_rules(rules_file, table_);
-  if (!written.ok) {
-    messenger.error(write_error_text(written, lang));
-    return OkResult::WriteFailed;
-  }
-  return OkResult::Saved;
-}
-
-RowOpResult EtherNetIPRules::Btn_DelRowClick(common::Messenger& messenger,
-                                             const lang::LangTable& lang) {
-  return table_.Del_Row(table_.current_row(), messenger, lang);
-}
-
-RowOpResult EtherNetIPRules::Btn_InsRowClick(common::Messenger& messenger,
-                                             const lang::LangTable& lang) {
-  return table_.Ins_Row(table_.current_row(), true, messenger, lang);
-}
-
-RowOpResult EtherNetIPRules::Btn_CopyRowClick(RowCopyBuffer& buffer) {
-  return table_.Copy_Row(table_.current_row(), buffer);
-}
-
-RowOpResult EtherNetIPRules::Btn_PasteRowClick(const RowCopyBuffer& buffer,
-                                               common::Messenger& messenger,
-                                               const lang::LangTable& lang) {
-  return table_.Paste_Row(table_.current_row(), buffer, messenger, lang);
+  if (const auto failure = ModuleRules::Controllo_dati()) return failure->failure;
+  return std::nullopt;
 }
 
 }  // namespace rules
+
+namespace modules {
+
+const ModuleDesc& ethernetip_module() {
+  static const ModuleDesc desc = [] {
+    ModuleDesc d;
+    d.dialog_class = "TFEtherNetIP_Master_Access";
+    d.file = rules::kEtherNetIPRulesFile;
+    d.root = rules::kEtherNetIPRoot;
+    d.version_comment = rules::kEtherNetIPVersion;
+    TableDesc t;
+    t.object_name = "ACG_EtherNetIP_Master";
+    t.schema = rules::ethernetip_table_spec();
+    d.tables = {t};
+    d.enable_match = EnableMatch::Upper;
+    // Every enabled connection is checked up to the first enabled one without
+    // an address, disabled rows in between included.
+    d.checked_rows = CheckedRows::EnabledUntilEmptyKey;
+    d.totals = {{rules::kColNumInput, rules::kEtherNetIPMaxTotalBytes,
+                 rules::kEtherNetIPTotalInputEntry},
+                {rules::kColNumOutput, rules::kEtherNetIPMaxTotalBytes,
+                 rules::kEtherNetIPTotalOutputEntry}};
+    d.ask_before_dropping_rules = false;
+    d.caption_entry = 800;
+    d.description_entry = 801;
+    d.button_caption_entries = {802, 803, 804, 805, 806, 807};
+    d.button_hint_entries = {808, 809, 810, 811, 812, 813};
+    d.error_row_entry = rules::kEtherNetIPErrorRowEntry;
+    d.delete_prompt_entry = rules::kEtherNetIPDeletePromptEntry;
+    d.client_width = 1180;
+    d.client_height = 337;
+    d.min_client_width = 700;
+    d.focus_table_on_show = true;
+    d.extra_row_buttons = {{"Btn_Import_EDS", 859, 860, 'E'}};
+    d.check_row = [](const ModuleRules& m, int t, int row) {
+      return rules::check_connection(m.table(t), row);
+    };
+    return d;
+  }();
+  return desc;
+}
+
+}  // namespace modules

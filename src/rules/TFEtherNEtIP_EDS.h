@@ -8,7 +8,8 @@
 #include "rules/RuleTableModel.h"
 #include "rules/RuleTableView.h"
 #include "rules/eds_decoder.h"
-#include "modules/ethernetip_rules.h"
+#include "rules/eds_connection.h"
+#include "rules/rule_table.h"
 #include "app/CfDialog.h"
 
 namespace ui {
