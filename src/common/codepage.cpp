@@ -11,8 +11,8 @@ constexpr std::array<char16_t, 32> kHigh = {
     0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
     0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
 
-// Decodes one UTF-8 sequence at s[i]; returns the code point and advances i,
-// or returns U+FFFD and advances by one byte on an invalid sequence.
+}  // namespace
+
 char32_t next_utf8(std::string_view s, std::size_t& i, bool& ok) {
   const auto b0 = static_cast<unsigned char>(s[i]);
   ok = true;
@@ -55,6 +55,8 @@ char32_t next_utf8(std::string_view s, std::size_t& i, bool& ok) {
   i += len;
   return cp;
 }
+
+namespace {
 
 std::string decode_utf16(std::string_view bytes, bool big_endian) {
   std::string out;
