@@ -13,6 +13,7 @@
 #include "common/messages.h"
 #include "modules/TFBACnetSlaveSetAccess.h"
 #include "modules/bacnet_rules.h"
+#include "support/recording_messenger.h"
 
 namespace {
 

@@ -16,6 +16,7 @@
 #include "modules/knx_rules.h"
 #include "modules/module_registry.h"
 #include "modules/snmp_rules.h"
+#include "support/recording_messenger.h"
 
 namespace {
 

@@ -31,6 +31,7 @@
 #include "shell/AppWindows.h"
 #include "shell/TFZozevorideeFirmWare.h"
 #include "app/UiKit.h"
+#include "support/recording_messenger.h"
 
 namespace {
 

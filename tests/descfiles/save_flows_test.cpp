@@ -5,6 +5,7 @@
 #include <deque>
 
 #include "desc_fixture.h"
+#include "support/recording_messenger.h"
 
 namespace {
 

@@ -10,6 +10,7 @@
 #include "lang/lang_table.h"
 #include "modules/ethernetip_check.h"
 #include "support/temp_dir.h"
+#include "support/recording_messenger.h"
 
 using common::Messenger;
 using common::RecordingMessenger;

@@ -8,6 +8,7 @@
 #include "common/messages.h"
 #include "lang/lang_table.h"
 #include "modules/ethernetip_rules.h"
+#include "support/recording_messenger.h"
 
 using common::Messenger;
 using common::RecordingMessenger;

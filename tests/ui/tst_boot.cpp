@@ -605,3 +605,4 @@ class BootTest : public QObject {
 
 QTEST_MAIN(BootTest)
 #include "tst_boot.moc"
+#include "support/recording_messenger.h"

@@ -199,3 +199,4 @@ class EdsChooserTest : public QObject {
 
 QTEST_MAIN(EdsChooserTest)
 #include "tst_eds_chooser.moc"
+#include "support/recording_messenger.h"

@@ -865,3 +865,4 @@ class EtherNetIPAccessTest : public QObject {
 
 QTEST_MAIN(EtherNetIPAccessTest)
 #include "tst_ethernetip_access.moc"
+#include "support/recording_messenger.h"

@@ -591,3 +591,4 @@ class MainWindowTest : public QObject {
 
 QTEST_MAIN(MainWindowTest)
 #include "tst_main_window.moc"
+#include "support/recording_messenger.h"

@@ -248,3 +248,4 @@ class ModuleDialogsTest : public QObject {
 
 QTEST_MAIN(ModuleDialogsTest)
 #include "tst_module_dialogs.moc"
+#include "support/recording_messenger.h"

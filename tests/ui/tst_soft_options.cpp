@@ -445,3 +445,4 @@ class SoftOptionsTest : public QObject {
 
 QTEST_MAIN(SoftOptionsTest)
 #include "tst_soft_options.moc"
+#include "support/recording_messenger.h"

@@ -8,6 +8,7 @@
 #include "support/temp_dir.h"
 #include "update/fakes.h"
 #include "update/update_session.h"
+#include "support/recording_messenger.h"
 
 using common::RecordingMessenger;
 using testing_support::read_bytes;

@@ -16,6 +16,7 @@
 #include "shell/AppWindows.h"
 #include "shell/TFZozevorideeFirmWare.h"
 #include "support/temp_dir.h"
+#include "support/recording_messenger.h"
 
 namespace uitest {
 
