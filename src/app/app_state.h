@@ -29,8 +29,6 @@ struct AppState {
   bool update_read_back = true;
   // Program-wide buffer of the last copied rule-table row.
   common::RowCopyBuffer row_copy_buffer;
-  // Lists of the SNMP MIB writer.
-  std::vector<std::string> mib_list_1, mib_list_2;
 
   bool has_project() const { return !Active_Project_Dir.empty(); }
   const std::string& text(int entry) const { return Lang_Table.text(entry); }

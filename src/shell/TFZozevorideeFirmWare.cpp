@@ -142,8 +142,6 @@ void TFZozevorideeFirmWare::FormCreate(const std::filesystem::path& dir_program)
   Set_Lang();
   Set_Files();
   s.row_copy_buffer = {};
-  s.mib_list_1.clear();
-  s.mib_list_2.clear();
 }
 
 void TFZozevorideeFirmWare::apply_timer_state() {
