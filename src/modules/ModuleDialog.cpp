@@ -44,15 +44,15 @@ ModuleDialog::ModuleDialog(AppContext& ctx, const modules::ModuleDesc& desc, QWi
 }
 
 modules::ModuleRules& ModuleDialog::ensure_tables() {
-  if (rules_) return *rules_;
-  rules_ = make_rules();
-  for (int t = 0; t < rules_->table_count(); ++t) {
-    auto* model = new RuleTableModel(rules_->table(t), ctx_.state.Lang_Table, this);
+  if (state_) return *state_;
+  state_ = make_rules();
+  for (int t = 0; t < state_->table_count(); ++t) {
+    auto* model = new RuleTableModel(state_->table(t), ctx_.state.Lang_Table, this);
     if (desc_.renumber_on_check)
       connect(model, &RuleTableModel::check_box_toggled, this, [this, t](int, int col) {
         if (col != 1 || renumbering_) return;
         renumbering_ = true;
-        rules_->renumber(t);
+        state_->renumber(t);
         models_[static_cast<std::size_t>(t)]->refresh();
         renumbering_ = false;
       });
@@ -61,11 +61,11 @@ modules::ModuleRules& ModuleDialog::ensure_tables() {
     models_.push_back(model);
   }
   // Column titles in the language of the moment.
-  for (int t = 0; t < rules_->table_count(); ++t) {
-    rules_->table(t).apply_language(lang());
+  for (int t = 0; t < state_->table_count(); ++t) {
+    state_->table(t).apply_language(lang());
     models_[static_cast<std::size_t>(t)]->refresh();
   }
-  return *rules_;
+  return *state_;
 }
 
 std::unique_ptr<modules::ModuleRules> ModuleDialog::make_rules() const {
@@ -154,8 +154,8 @@ QTabWidget* ModuleDialog::pages() {
 void ModuleDialog::Set_Lang() {
   const modules::ModuleDesc& d = desc_;
   setWindowTitle(tr_entry(d.caption_entry));
-  for (int t = 0; rules_ && t < rules_->table_count(); ++t) {
-    rules_->table(t).apply_language(lang());
+  for (int t = 0; state_ && t < state_->table_count(); ++t) {
+    state_->table(t).apply_language(lang());
     models_[static_cast<std::size_t>(t)]->refresh();
   }
   if (!is_built()) return;

@@ -77,7 +77,7 @@ class ModuleDialog : public CfDialog {
   QPushButton* add_row_button(const char* object_name);
 
   const modules::ModuleDesc& desc_;
-  std::unique_ptr<modules::ModuleRules> rules_;
+  std::unique_ptr<modules::ModuleRules> state_;
   std::vector<RuleTableModel*> models_;
   std::vector<RuleTableView*> grids_;
   std::vector<QWidget*> page_widgets_;

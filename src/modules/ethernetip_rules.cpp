@@ -51,10 +51,10 @@ std::optional<CheckFailure> check_connection(const RuleTable& table, int r) {
 }
 
 // A connection table holding a copy of `table`, for the calls on a bare table.
-EtherNetIPRules rules_of(const RuleTable& table) {
-  EtherNetIPRules rules;
-  rules.table() = table;
-  return rules;
+EtherNetIPRules connections_of(const RuleTable& table) {
+  EtherNetIPRules connections;
+  connections.table() = table;
+  return connections;
 }
 
 }  // namespace
@@ -100,19 +100,19 @@ common::XmlLoad load_ethernetip_rules_text(std::string_view xml, RuleTable& tabl
 int ethernetip_saved_rows(const RuleTable& table) { return table.rules_before_gap(); }
 
 std::string ethernetip_rules_document(const RuleTable& table) {
-  return rules_of(table).document_text();
+  return connections_of(table).document_text();
 }
 
 common::WriteResult save_ethernetip_rules(const std::filesystem::path& file,
                                           const RuleTable& table) {
-  return rules_of(table).save_file(file);
+  return connections_of(table).save_file(file);
 }
 
 std::optional<CheckFailure> validate_ethernetip(const RuleTable& table, int max_input_bytes,
                                                 int max_output_bytes) {
-  EtherNetIPRules rules = rules_of(table);
-  rules.total_limits = {max_input_bytes, max_output_bytes};
-  return rules.Controllo_dati();
+  EtherNetIPRules connections = connections_of(table);
+  connections.total_limits = {max_input_bytes, max_output_bytes};
+  return connections.Controllo_dati();
 }
 
 std::string ethernetip_failure_text(const CheckFailure& failure, const lang::LangTable& lang) {
@@ -120,7 +120,7 @@ std::string ethernetip_failure_text(const CheckFailure& failure, const lang::Lan
 }
 
 bool ethernetip_unsaved_rows_hold_data(const RuleTable& table) {
-  return rules_of(table).unsaved_rows_hold_data();
+  return connections_of(table).unsaved_rows_hold_data();
 }
 
 std::optional<int> ethernetip_first_free_row(const RuleTable& table) {

@@ -274,10 +274,10 @@ rules::CheckFailure fail(int row, int entry, std::string bound, int tail_entry) 
 std::optional<std::string> check_module_project(const ModuleDesc& desc,
                                                 const std::filesystem::path& project_dir,
                                                 const lang::LangTable& lang) {
-  ModuleRules rules(desc);
-  const common::XmlLoad load = rules.FormShow(project_dir);
+  ModuleRules module(desc);
+  const common::XmlLoad load = module.FormShow(project_dir);
   if (!load.ok() && !load.missing()) return lang::file_error_text(load, lang);
-  if (const auto failure = rules.Controllo_dati()) return rules.failure_text(*failure, lang);
+  if (const auto failure = module.Controllo_dati()) return module.failure_text(*failure, lang);
   return std::nullopt;
 }
 
