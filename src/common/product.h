@@ -1,7 +1,8 @@
 #pragma once
 // The product identity of this configurator build (product 40710): what the
 // program, its update hand-off and its description files say about the
-// product and its maker. Every such value is spelled here only.
+// product and its maker. Every such value is spelled here only; the
+// description files' placeholders (postal address, identifiers) stay with them.
 
 namespace product {
 
@@ -28,20 +29,5 @@ inline constexpr const char* kUpdaterTitleTail = " - CF40710 Ethernet Update";
 inline constexpr const char* kProtectionCode = "0x710";
 // The converter's firmware file in the MASTER directory.
 inline constexpr const char* kFirmwareFileName = "Sim40710.sim";
-
-// Postal address, telephone, fax and e-mail (GSD header, MIB CONTACT-INFO).
-inline constexpr const char* kMakerAddress1 = "Street and number";
-inline constexpr const char* kMakerAddress2 = "Postcode and town";
-inline constexpr const char* kMakerAddress3 = "Country";
-inline constexpr const char* kMakerPhone = "+00 000 0000000";
-inline constexpr const char* kMakerFax = "+00 000 0000001";
-inline constexpr const char* kMakerEmail = "info@zozevoride.com";
-// PROFINET vendor and device identifiers (GSDML DeviceIdentity).
-inline constexpr unsigned kProfinetVendorId = 0x0000;
-inline constexpr unsigned kProfinetDeviceId = 0x0000;
-// PROFIBUS ident number (GSD Ident_Number).
-inline constexpr unsigned kProfibusIdentNumber = 0x0000;
-// Private enterprise number under which the MIB's objects live.
-inline constexpr unsigned kPrivateEnterpriseNumber = 0;
 
 }  // namespace product

@@ -1,7 +1,8 @@
 #pragma once
-// The product identity as the description files name it. The values are the
-// product's own (common/product.h); the address, telephone and identifiers
-// there are plain placeholders until real values are assigned.
+// Values the description files carry about the vendor and the device. Where
+// the program shows something already (vendor name, web address) it is reused;
+// the rest are plain placeholders until real values are assigned.
+// The names are the product identity's (common/product.h).
 #include "common/product.h"
 
 namespace descfiles {
@@ -9,18 +10,22 @@ namespace descfiles {
 // The vendor's display name (GSDML VendorName, GSD Vendor_Name, EDS VendorName).
 inline constexpr const char* kVendorName = product::kMakerName;
 // The maker's display name (EDS CreatedBy/ModifiedBy, EDE project and author lines).
-using product::kMakerName;
+inline constexpr const char* kMakerName = product::kMakerName;
 // The maker's web name (MIB ORGANIZATION).
 inline constexpr const char* kMakerWebName = product::kVendorHost;
-using product::kMakerAddress1;
-using product::kMakerAddress2;
-using product::kMakerAddress3;
-using product::kMakerEmail;
-using product::kMakerFax;
-using product::kMakerPhone;
-using product::kPrivateEnterpriseNumber;
-using product::kProfibusIdentNumber;
-using product::kProfinetDeviceId;
-using product::kProfinetVendorId;
+// Postal address, telephone, fax and e-mail (GSD header, MIB CONTACT-INFO).
+inline constexpr const char* kMakerAddress1 = "Street and number";
+inline constexpr const char* kMakerAddress2 = "Postcode and town";
+inline constexpr const char* kMakerAddress3 = "Country";
+inline constexpr const char* kMakerPhone = "+00 000 0000000";
+inline constexpr const char* kMakerFax = "+00 000 0000001";
+inline constexpr const char* kMakerEmail = "info@zozevoride.com";
+// PROFINET vendor and device identifiers (GSDML DeviceIdentity).
+inline constexpr unsigned kProfinetVendorId = 0x0000;
+inline constexpr unsigned kProfinetDeviceId = 0x0000;
+// PROFIBUS ident number (GSD Ident_Number).
+inline constexpr unsigned kProfibusIdentNumber = 0x0000;
+// Private enterprise number under which the MIB's objects live.
+inline constexpr unsigned kPrivateEnterpriseNumber = 0;
 
 }  // namespace descfiles
