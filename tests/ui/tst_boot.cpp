@@ -605,4 +605,3 @@ class BootTest : public QObject {
 
 QTEST_MAIN(BootTest)
 #include "tst_boot.moc"
-#include "support/recording_messenger.h"

@@ -148,4 +148,3 @@ class DescfilesTest : public QObject {
 
 QTEST_MAIN(DescfilesTest)
 #include "tst_descfiles.moc"
-#include "support/recording_messenger.h"

@@ -199,4 +199,3 @@ class EdsChooserTest : public QObject {
 
 QTEST_MAIN(EdsChooserTest)
 #include "tst_eds_chooser.moc"
-#include "support/recording_messenger.h"

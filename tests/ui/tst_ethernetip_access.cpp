@@ -865,4 +865,3 @@ class EtherNetIPAccessTest : public QObject {
 
 QTEST_MAIN(EtherNetIPAccessTest)
 #include "tst_ethernetip_access.moc"
-#include "support/recording_messenger.h"

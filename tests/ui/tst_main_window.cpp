@@ -11,6 +11,7 @@
 #include "params/TFParGen.h"
 #include "project/TFNew_Project.h"
 #include "project/TFOpenConf.h"
+#include "project/project_store.h"
 #include "app/settings.h"
 #include "support/ui_harness.h"
 
@@ -591,4 +592,3 @@ class MainWindowTest : public QObject {
 
 QTEST_MAIN(MainWindowTest)
 #include "tst_main_window.moc"
-#include "support/recording_messenger.h"

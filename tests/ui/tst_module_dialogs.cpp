@@ -248,4 +248,3 @@ class ModuleDialogsTest : public QObject {
 
 QTEST_MAIN(ModuleDialogsTest)
 #include "tst_module_dialogs.moc"
-#include "support/recording_messenger.h"

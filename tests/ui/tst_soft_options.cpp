@@ -445,4 +445,3 @@ class SoftOptionsTest : public QObject {
 
 QTEST_MAIN(SoftOptionsTest)
 #include "tst_soft_options.moc"
-#include "support/recording_messenger.h"
