@@ -9,10 +9,11 @@
 #include <string>
 
 #include "bench_support.h"
-#include "common/UiKit.h"
+#include "app/UiKit.h"
 #include "common/messages.h"
 #include "modules/TFBACnetSlaveSetAccess.h"
 #include "modules/bacnet_rules.h"
+#include "support/recording_messenger.h"
 
 namespace {
 
@@ -33,7 +34,7 @@ struct Setup {
   std::filesystem::path dir;
   common::RecordingMessenger messenger;
   bench::NoFileDialogs dialogs;
-  shell::AppState app_state;
+  app::AppState app_state;
   ui::AppContext ctx{app_state, messenger, dialogs, [](const std::string&) {}};
   explicit Setup(const char* name, int rows)
       : dir(std::filesystem::temp_directory_path() / name) {

@@ -9,13 +9,14 @@
 #include <string>
 
 #include "bench_support.h"
-#include "common/UiKit.h"
+#include "app/UiKit.h"
 #include "common/messages.h"
 #include "modules/ModuleDialog.h"
 #include "modules/can_rules.h"
 #include "modules/knx_rules.h"
 #include "modules/module_registry.h"
 #include "modules/snmp_rules.h"
+#include "support/recording_messenger.h"
 
 namespace {
 
@@ -57,7 +58,7 @@ void BM_OpenAndValidateModule(benchmark::State& state) {
   }
   common::RecordingMessenger messenger;
   bench::NoFileDialogs dialogs;
-  shell::AppState app_state;
+  app::AppState app_state;
   app_state.Active_Project_Dir = dir;
   ui::AppContext ctx{app_state, messenger, dialogs, [](const std::string&) {}};
   ui::ModuleDialog dialog(ctx, desc);
@@ -86,7 +87,7 @@ void BM_CreateModuleDialog(benchmark::State& state) {
   const modules::ModuleDesc& desc = *modules::module_table()[static_cast<std::size_t>(state.range(0))];
   common::RecordingMessenger messenger;
   bench::NoFileDialogs dialogs;
-  shell::AppState app_state;
+  app::AppState app_state;
   ui::AppContext ctx{app_state, messenger, dialogs, [](const std::string&) {}};
   for (auto _ : state) {
     ui::ModuleDialog dialog(ctx, desc);

@@ -14,7 +14,7 @@
 #include "rules/RuleTableModel.h"
 #include "rules/RuleTableView.h"
 #include "rules/rule_table.h"
-#include "common/UiKit.h"
+#include "app/UiKit.h"
 
 namespace {
 

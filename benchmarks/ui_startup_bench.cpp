@@ -30,7 +30,8 @@
 #include "common/messages.h"
 #include "shell/AppWindows.h"
 #include "shell/TFZozevorideeFirmWare.h"
-#include "common/UiKit.h"
+#include "app/UiKit.h"
+#include "support/recording_messenger.h"
 
 namespace {
 
@@ -56,7 +57,7 @@ void BM_AllWindows(benchmark::State& state) {
   common::RecordingMessenger messenger;
   bench::NoFileDialogs dialogs;
   for (auto _ : state) {
-    shell::AppState app_state;
+    app::AppState app_state;
     ui::AppContext ctx{app_state, messenger, dialogs, [](const std::string&) {}};
     ui::AppWindows windows(ctx, program_dir());
     benchmark::DoNotOptimize(&windows);
@@ -131,7 +132,7 @@ int run_child(const char* mode, int argc, char** argv) {
   ui::install_application_style(app);
   common::RecordingMessenger messenger;
   bench::NoFileDialogs dialogs;
-  shell::AppState app_state;
+  app::AppState app_state;
   ui::AppContext ctx{app_state, messenger, dialogs, [](const std::string&) {}};
   ui::AppWindows windows(ctx, program_dir());
   QWidget* main = windows.main.get();

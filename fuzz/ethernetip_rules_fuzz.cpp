@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "rules/ethernetip_rules.h"
+#include "modules/ethernetip_rules.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   rules::RuleTable first(rules::ethernetip_table_spec());

@@ -2,11 +2,11 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "shell/settings.h"
+#include "app/settings.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  shell::ConfSettings s = shell::parse_settings(std::string_view(reinterpret_cast<const char*>(data), size));
+  app::ConfSettings s = app::parse_settings(std::string_view(reinterpret_cast<const char*>(data), size));
   // Whatever was read must write and read back unchanged.
-  if (shell::parse_settings(shell::settings_document(s)) != s) __builtin_trap();
+  if (app::parse_settings(app::settings_document(s)) != s) __builtin_trap();
   return 0;
 }

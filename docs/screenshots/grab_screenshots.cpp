@@ -15,17 +15,17 @@
 #include <functional>
 #include <iostream>
 
-#include "common/AppContext.h"
+#include "app/AppContext.h"
 #include "common/MessageBoxMessenger.h"
 #include "common/QtFileDialogs.h"
-#include "common/UiKit.h"
+#include "app/UiKit.h"
 #include "options/TFAbout.h"
 #include "options/TFSoftOptions.h"
 #include "params/TFParGen.h"
 #include "project/TFNew_Project.h"
 #include "project/TFOpenConf.h"
 #include "rules/TFEtherNEtIP_EDS.h"
-#include "rules/TFEtherNetIP_Master_Access.h"
+#include "modules/TFEtherNetIP_Master_Access.h"
 #include "descfiles/TFProfinetFileName.h"
 #include "modules/ModuleDialog.h"
 #include "modules/TFBACnetSlaveSetAccess.h"
@@ -86,7 +86,7 @@ int main(int argc, char** argv) {
   fs::create_directories(dir / "PROJECTS" / "Line7_Press" / "bin");
   fs::create_directories(dir / "PROJECTS" / "Line8_Paint" / "bin");
 
-  shell::AppState state;
+  app::AppState state;
   ui::MessageBoxMessenger messenger;
   ui::QtFileDialogs file_dialogs;
   ui::AppContext ctx{state, messenger, file_dialogs, [](const std::string&) {}};

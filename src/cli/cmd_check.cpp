@@ -10,8 +10,8 @@
 #include "common/file_io.h"
 #include "lang/lang_table.h"
 #include "params/param_checks.h"
-#include "rules/ethernetip_check.h"
-#include "rules/ethernetip_rules.h"
+#include "modules/ethernetip_check.h"
+#include "modules/ethernetip_rules.h"
 
 namespace cli {
 

@@ -13,7 +13,7 @@
 #include "image/image_messages.h"
 #include "lang/file_messages.h"
 #include "lang/lang_table.h"
-#include "shell/program_launcher.h"
+#include "common/program_launcher.h"
 #include "update/icmp_echo.h"
 #include "update/send_ping.h"
 #include "update/update_constants.h"
@@ -154,13 +154,13 @@ int run_update(const std::vector<std::string>& in, std::ostream& out, std::ostre
 
   const fs::path updater = update::updater_program_path(dir_program);
   out << "Starting " << updater.string() << " ..." << std::endl;
-  const shell::LaunchResult run = update::launch_updater(updater);
+  const common::LaunchResult run = update::launch_updater(updater);
   if (!run.started) {
     err << update::updater_not_started_text(texts, updater) << "\n";
     return 1;
   }
   if (!run.ended) {
-    out << "Updater still running after " << shell::kProgramWaitMs / 1000 << " s" << std::endl;
+    out << "Updater still running after " << common::kProgramWaitMs / 1000 << " s" << std::endl;
     err << "cf40710-cli: the updater has not finished; its outcome is unknown\n";
     return 1;
   }

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "cli/commands.h"
-#include "shell/product_profile.h"
+#include "common/product.h"
 
 namespace {
 
@@ -116,7 +116,7 @@ int main(int argc, char** argv) {
 #endif
   std::vector<std::string> args(argv + 1, argv + argc);
   if (!args.empty() && args[0] == "--version") {
-    std::cout << shell::kConfiguratorCode << " " << shell::kVersion << "\n";
+    std::cout << product::kConfiguratorCode << " " << product::kVersion << "\n";
     return finish(0);
   }
   if (args.empty() || args[0] == "--help" || args[0] == "-h" || args[0] == "help") {

@@ -11,11 +11,10 @@ std::string cp1252_to_utf8(std::string_view bytes);
 // Characters that Windows-1252 cannot hold become '?'. Invalid UTF-8 as well.
 std::string utf8_to_cp1252(std::string_view utf8);
 
-// Decodes one UTF-8 sequence at s[i] (i < s.size()); returns the code point
-// and advances i past it. An invalid sequence sets `ok` to false, returns
-// U+FFFD and advances by one byte.
+// Decodes the UTF-8 sequence at s[i]: returns its code point and moves i past
+// it, or (ok false) returns U+FFFD and moves i by one byte when the bytes there
+// are no well-formed sequence (overlong, surrogate, beyond U+10FFFF, cut off).
 char32_t next_utf8(std::string_view s, std::size_t& i, bool& ok);
-
 // Appends one code point as UTF-8.
 void append_utf8(std::string& out, char32_t cp);
 // Replaces invalid UTF-8 sequences with U+FFFD.

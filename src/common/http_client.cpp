@@ -8,6 +8,7 @@
 #include <optional>
 #include <string_view>
 
+#include "common/http_checks.h"
 #include "common/text.h"
 
 namespace common {
@@ -17,29 +18,9 @@ namespace {
 using Clock = std::chrono::steady_clock;
 using std::chrono::milliseconds;
 
-bool has_line_break(std::string_view s) {
-  return s.find_first_of(std::string_view("\r\n\0", 3)) != std::string_view::npos;
-}
-
-bool valid_header_name(std::string_view s) {
-  if (s.empty()) return false;
-  for (char c : s) {
-    auto u = static_cast<unsigned char>(c);
-    if (u <= 32 || u >= 127 || c == ':') return false;
-  }
-  return true;
-}
-
-// A host that can stand in a URL as it is: a name, an IPv4 or an IPv6 address.
-bool valid_url_host(std::string_view s) {
-  if (s.empty()) return false;
-  for (char c : s) {
-    bool ok = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
-              c == '-' || c == '.' || c == '_' || c == ':';
-    if (!ok) return false;
-  }
-  return true;
-}
+using http::has_line_break;
+using http::valid_header_name;
+using http::valid_url_host;
 
 bool all_digits(std::string_view s) {
   return !s.empty() && std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; });
@@ -197,9 +178,7 @@ std::string build_http_get_request(const std::string& host, std::uint16_t port,
                                    const std::string& path_and_query,
                                    const std::vector<HttpHeader>& headers) {
   if (host.empty() || has_line_break(host) || host.find(' ') != std::string::npos) return {};
-  if (path_and_query.empty() || path_and_query[0] != '/' || has_line_break(path_and_query) ||
-      path_and_query.find(' ') != std::string::npos)
-    return {};
+  if (!http::valid_path(path_and_query)) return {};
   std::string host_field = host.find(':') != std::string::npos ? "[" + host + "]" : host;
   if (port != 80) host_field += ":" + std::to_string(port);
   std::string req = "GET " + path_and_query + " HTTP/1.0\r\nHost: " + host_field + "\r\n";

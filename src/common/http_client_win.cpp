@@ -10,6 +10,7 @@
 #include <string_view>
 #include <thread>
 
+#include "common/http_checks.h"
 #include "common/http_client.h"
 #include "common/win_text.h"
 
@@ -75,31 +76,6 @@ class Internet {
   HINTERNET h_;
 };
 
-bool has_line_break(std::string_view s) {
-  return s.find_first_of(std::string_view("\r\n\0", 3)) != std::string_view::npos;
-}
-
-// A host that can stand in a URL as it is: a name, an IPv4 or an IPv6 address
-// (the same rule as the libcurl client's).
-bool valid_url_host(std::string_view s) {
-  if (s.empty()) return false;
-  for (char c : s) {
-    bool ok = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
-              c == '-' || c == '.' || c == '_' || c == ':';
-    if (!ok) return false;
-  }
-  return true;
-}
-
-bool valid_header_name(std::string_view s) {
-  if (s.empty()) return false;
-  for (char c : s) {
-    auto u = static_cast<unsigned char>(c);
-    if (u <= 32 || u >= 127 || c == ':') return false;
-  }
-  return true;
-}
-
 HttpResponse failure(std::string why, int status = 0) {
   HttpResponse r;
   r.status = status;
@@ -146,15 +122,11 @@ HttpResponse WinHttpClient::get(const std::string& host, std::uint16_t port,
                                 const std::vector<HttpHeader>& headers) {
   try {
     if (port == 0) return failure("invalid port");
-    if (!valid_url_host(host) ||
-        path_and_query.empty() || path_and_query[0] != '/' || has_line_break(path_and_query) ||
-        path_and_query.find(' ') != std::string::npos)
+    if (!http::valid_url_host(host) || !http::valid_path(path_and_query) ||
+        !http::valid_headers(headers))
       return failure("invalid request");
     std::wstring extra;
-    for (const auto& h : headers) {
-      if (!valid_header_name(h.name) || has_line_break(h.value)) return failure("invalid request");
-      extra += win::widen(h.name + ": " + h.value + "\r\n");
-    }
+    for (const auto& h : headers) extra += win::widen(h.name + ": " + h.value + "\r\n");
     const auto deadline = Clock::now() + limits_.total_timeout;
 
     Internet session(::WinHttpOpen(L"cf40710", WINHTTP_ACCESS_TYPE_NO_PROXY, WINHTTP_NO_PROXY_NAME,

@@ -2,6 +2,7 @@
 
 #include <sstream>
 
+#include "common/codepage.h"
 #include "common/xml_check.h"
 
 namespace common {
@@ -35,24 +36,12 @@ namespace {
 // Reads the UTF-8 sequence at `i`: its length (1 for a byte that starts no
 // well-formed sequence) and whether it is a character XML 1.0 allows.
 bool xml_char_at(std::string_view s, std::size_t i, std::size_t& length) {
-  length = 1;
-  const auto b0 = static_cast<unsigned char>(s[i]);
-  if (b0 < 0x80) return b0 >= 0x20 || b0 == 0x09 || b0 == 0x0A || b0 == 0x0D;
-  std::size_t n = 0;
-  char32_t cp = 0;
-  if ((b0 & 0xE0) == 0xC0) n = 2, cp = b0 & 0x1F;
-  else if ((b0 & 0xF0) == 0xE0) n = 3, cp = b0 & 0x0F;
-  else if ((b0 & 0xF8) == 0xF0) n = 4, cp = b0 & 0x07;
-  else return false;
-  if (i + n > s.size()) return false;
-  for (std::size_t k = 1; k < n; ++k) {
-    const auto b = static_cast<unsigned char>(s[i + k]);
-    if ((b & 0xC0) != 0x80) return false;
-    cp = (cp << 6) | (b & 0x3F);
-  }
-  const char32_t min[] = {0, 0, 0x80, 0x800, 0x10000};
-  if (cp < min[n] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return false;
-  length = n;
+  std::size_t next = i;
+  bool ok = true;
+  const char32_t cp = next_utf8(s, next, ok);
+  length = next - i;
+  if (!ok) return false;
+  if (cp < 0x80) return cp >= 0x20 || cp == 0x09 || cp == 0x0A || cp == 0x0D;
   return cp != 0xFFFE && cp != 0xFFFF;
 }
 

@@ -4,7 +4,7 @@
 #include <QPushButton>
 #include <string>
 
-#include "common/CfDialog.h"
+#include "app/CfDialog.h"
 
 namespace ui {
 

@@ -3,15 +3,17 @@
 // Values the description files carry about the vendor and the device. Where
 // the program shows something already (vendor name, web address) it is reused;
 // the rest are plain placeholders until real values are assigned.
+// The names are the product identity's (common/product.h).
+#include "common/product.h"
 
 namespace descfiles {
 
 // The vendor's display name (GSDML VendorName, GSD Vendor_Name, EDS VendorName).
-inline constexpr const char* kVendorName = "Zozevoride";
+inline constexpr const char* kVendorName = product::kMakerName;
 // The maker's display name (EDS CreatedBy/ModifiedBy, EDE project and author lines).
-inline constexpr const char* kMakerName = "Zozevoride";
+inline constexpr const char* kMakerName = product::kMakerName;
 // The maker's web name (MIB ORGANIZATION).
-inline constexpr const char* kMakerWebName = "www.zozevoride.com";
+inline constexpr const char* kMakerWebName = product::kVendorHost;
 // Postal address, telephone, fax and e-mail (GSD header, MIB CONTACT-INFO).
 inline constexpr const char* kMakerAddress1 = "Street and number";
 inline constexpr const char* kMakerAddress2 = "Postcode and town";

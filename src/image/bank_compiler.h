@@ -11,16 +11,17 @@
 #include "common/file_io.h"
 #include "common/project_xml.h"
 #include "image/bank_layout.h"
+#include "common/project_files.h"
 
 namespace image {
 
 namespace fs = std::filesystem;
 
-inline constexpr const char* kParamsFileName = "ParGen.xml";
-inline constexpr const char* kRulesFileName = "EtherNetIP_Master_Rules.xml";
-inline constexpr const char* kBinDirName = "bin";
-inline constexpr const char* kBank1FileName = "bank1.bin";
-inline constexpr const char* kBank2FileName = "bank2.bin";
+inline constexpr const char* kParamsFileName = common::kParGenFile;
+inline constexpr const char* kRulesFileName = common::kEtherNetIPRulesFile;
+inline constexpr const char* kBinDirName = common::kBinDirName;
+inline constexpr const char* kBank1FileName = common::kBank1File;
+inline constexpr const char* kBank2FileName = common::kBank2File;
 
 // The files the compiler reads and writes, joined to a project directory.
 struct ProjectPaths {

@@ -1,6 +1,8 @@
 #include "modules/ModuleDialog.h"
 
+#include <QKeySequence>
 #include <QVBoxLayout>
+#include <iterator>
 
 #include "lang/file_messages.h"
 #include "modules/can_rules.h"
@@ -12,26 +14,45 @@ namespace ui {
 namespace {
 
 constexpr int kMsgProjectNotValid = 18;
+// The keys of Delete, Insert, Copy and Paste Row, with Ctrl+Shift.
+constexpr char kRowButtonKeys[] = {'D', 'I', 'C', 'V'};
+
+QKeySequence row_key(char key) {
+  return QKeySequence(Qt::CTRL | Qt::SHIFT | static_cast<Qt::Key>(key));
+}
+
+// A row button's hint ends with its key, so the keyboard way is visible.
+QString hint_with_key(const QString& hint, const QKeySequence& key) {
+  const QString k = key.toString(QKeySequence::NativeText);
+  if (hint.trimmed().isEmpty()) return k;
+  return hint + QStringLiteral(" (") + k + QLatin1Char(')');
+}
+
+void label_row_button(QPushButton* b, const QString& caption, const QString& hint, char key) {
+  set_caption(b, caption);
+  b->setShortcut(row_key(key));  // after the caption, which would set its own
+  set_hint(b, hint_with_key(hint, row_key(key)));
+}
 
 }  // namespace
 
 ModuleDialog::ModuleDialog(AppContext& ctx, const modules::ModuleDesc& desc, QWidget* parent)
     : CfDialog(ctx, desc.dialog_class.c_str(), parent, Build::OnFirstShow), desc_(desc) {
   resize(desc.client_width, desc.client_height);
-  setMinimumSize(600, 250);
+  setMinimumSize(desc.min_client_width, 250);
   Set_Lang();  // the caption; the rest once the tables and widgets exist
 }
 
 modules::ModuleRules& ModuleDialog::ensure_tables() {
-  if (rules_) return *rules_;
-  rules_ = std::make_unique<modules::ModuleRules>(desc_);
-  for (int t = 0; t < rules_->table_count(); ++t) {
-    auto* model = new RuleTableModel(rules_->table(t), ctx_.state.Lang_Table, this);
+  if (state_) return *state_;
+  state_ = make_rules();
+  for (int t = 0; t < state_->table_count(); ++t) {
+    auto* model = new RuleTableModel(state_->table(t), ctx_.state.Lang_Table, this);
     if (desc_.renumber_on_check)
       connect(model, &RuleTableModel::check_box_toggled, this, [this, t](int, int col) {
         if (col != 1 || renumbering_) return;
         renumbering_ = true;
-        rules_->renumber(t);
+        state_->renumber(t);
         models_[static_cast<std::size_t>(t)]->refresh();
         renumbering_ = false;
       });
@@ -40,27 +61,46 @@ modules::ModuleRules& ModuleDialog::ensure_tables() {
     models_.push_back(model);
   }
   // Column titles in the language of the moment.
-  for (int t = 0; t < rules_->table_count(); ++t) {
-    rules_->table(t).apply_language(lang());
+  for (int t = 0; t < state_->table_count(); ++t) {
+    state_->table(t).apply_language(lang());
     models_[static_cast<std::size_t>(t)]->refresh();
   }
-  return *rules_;
+  return *state_;
+}
+
+std::unique_ptr<modules::ModuleRules> ModuleDialog::make_rules() const {
+  return std::make_unique<modules::ModuleRules>(desc_);
+}
+
+QPushButton* ModuleDialog::add_row_button(const char* object_name) {
+  QPushButton* b = make_row_button(this, object_name);
+  row_buttons_.push_back(b);
+  return b;
 }
 
 void ModuleDialog::build_ui() {
   setSizeGripEnabled(true);
-  Btn_DelRow = make_row_button(this, "Btn_DelRow");
-  Btn_InsRow = make_row_button(this, "Btn_InsRow");
-  Btn_CopyRow = make_row_button(this, "Btn_CopyRow");
-  Btn_PasteRow = make_row_button(this, "Btn_PasteRow");
-  Btn_OK = make_row_button(this, "Btn_OK");
-  Btn_Cancel = make_row_button(this, "Btn_Cancel");
-  connect(Btn_OK, &QPushButton::clicked, this, &ModuleDialog::Btn_OKClick);
-  connect(Btn_Cancel, &QPushButton::clicked, this, &QDialog::reject);
+  Btn_DelRow = add_row_button("Btn_DelRow");
+  Btn_InsRow = add_row_button("Btn_InsRow");
+  Btn_CopyRow = add_row_button("Btn_CopyRow");
+  Btn_PasteRow = add_row_button("Btn_PasteRow");
   connect(Btn_DelRow, &QPushButton::clicked, this, &ModuleDialog::Btn_DelRowClick);
   connect(Btn_InsRow, &QPushButton::clicked, this, &ModuleDialog::Btn_InsRowClick);
   connect(Btn_CopyRow, &QPushButton::clicked, this, &ModuleDialog::Btn_CopyRowClick);
   connect(Btn_PasteRow, &QPushButton::clicked, this, &ModuleDialog::Btn_PasteRowClick);
+  for (std::size_t i = 0; i < desc_.extra_row_buttons.size(); ++i)
+    connect(add_row_button(desc_.extra_row_buttons[i].object_name.c_str()), &QPushButton::clicked,
+            this, [this, i] { row_button_clicked(static_cast<int>(i)); });
+  // After a row button the keyboard goes on in the table, on the cell the
+  // operation left current (connected last, so it runs after the operation).
+  for (QPushButton* b : row_buttons_)
+    connect(b, &QPushButton::clicked, this, [this] {
+      grid(active_table())->setFocus(Qt::OtherFocusReason);
+    });
+  Btn_OK = make_row_button(this, "Btn_OK");
+  Btn_Cancel = make_row_button(this, "Btn_Cancel");
+  connect(Btn_OK, &QPushButton::clicked, this, &ModuleDialog::Btn_OKClick);
+  connect(Btn_Cancel, &QPushButton::clicked, this, &QDialog::reject);
   build_grids();
 }
 
@@ -114,16 +154,23 @@ QTabWidget* ModuleDialog::pages() {
 void ModuleDialog::Set_Lang() {
   const modules::ModuleDesc& d = desc_;
   setWindowTitle(tr_entry(d.caption_entry));
-  for (int t = 0; rules_ && t < rules_->table_count(); ++t) {
-    rules_->table(t).apply_language(lang());
+  for (int t = 0; state_ && t < state_->table_count(); ++t) {
+    state_->table(t).apply_language(lang());
     models_[static_cast<std::size_t>(t)]->refresh();
   }
   if (!is_built()) return;
   set_label_text(title_.L_SW_Desc, tr_entry(d.description_entry));
-  QPushButton* buttons[] = {Btn_OK, Btn_Cancel, Btn_DelRow, Btn_InsRow, Btn_CopyRow, Btn_PasteRow};
-  for (std::size_t i = 0; i < 6; ++i) {
-    set_caption(buttons[i], tr_entry(d.button_caption_entries[i]));
-    set_hint(buttons[i], tr_entry(d.button_hint_entries[i]));
+  set_caption(Btn_OK, tr_entry(d.button_caption_entries[0]));
+  set_hint(Btn_OK, tr_entry(d.button_hint_entries[0]));
+  set_caption(Btn_Cancel, tr_entry(d.button_caption_entries[1]));
+  set_hint(Btn_Cancel, tr_entry(d.button_hint_entries[1]));
+  for (std::size_t i = 0; i < std::size(kRowButtonKeys); ++i)
+    label_row_button(row_buttons_[i], tr_entry(d.button_caption_entries[i + 2]),
+                     tr_entry(d.button_hint_entries[i + 2]), kRowButtonKeys[i]);
+  for (std::size_t i = 0; i < d.extra_row_buttons.size(); ++i) {
+    const modules::RowButtonDesc& extra = d.extra_row_buttons[i];
+    label_row_button(row_buttons_[std::size(kRowButtonKeys) + i], tr_entry(extra.caption_entry),
+                     tr_entry(extra.hint_entry), extra.key);
   }
   for (int t = 0; t < rules().table_count(); ++t) {
     if (!grids_built_) continue;
@@ -142,9 +189,10 @@ void ModuleDialog::resizeEvent(QResizeEvent* event) {
 void ModuleDialog::lay_out() {
   const int w = width(), h = height();
   constexpr int kButtonW = 100, kGap = 6, kButtonH = 28;
-  QPushButton* row_buttons[] = {Btn_DelRow, Btn_InsRow, Btn_CopyRow, Btn_PasteRow};
-  int x = w - 16 - 4 * kButtonW - 3 * kGap;
-  for (QPushButton* b : row_buttons) {
+  // Row buttons beside the title, OK and Cancel under the grid, both flush right.
+  const int n = static_cast<int>(row_buttons_.size());
+  int x = w - 16 - n * kButtonW - (n - 1) * kGap;
+  for (QPushButton* b : row_buttons_) {
     b->setGeometry(x, 20, kButtonW, kButtonH);
     x += kButtonW + kGap;
   }

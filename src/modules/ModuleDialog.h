@@ -1,7 +1,8 @@
 #pragma once
-// The one dialog of every rule-table module: the title panel, the six
-// buttons, one grid or two grids on the pages of PageControl1, and the
-// show / validate / save cycle of modules::ModuleRules. The named dialogs
+// The one dialog of every rule-table module: the title panel, OK and Cancel,
+// the row buttons with their Ctrl+Shift keys (Delete, Insert, Copy, Paste and
+// the module's own), one grid or two grids on the pages of PageControl1, and
+// the show / validate / save cycle of modules::ModuleRules. The named dialogs
 // below are this frame with their module's description.
 #include <QPushButton>
 #include <QTabWidget>
@@ -9,7 +10,7 @@
 #include <memory>
 #include <vector>
 
-#include "common/CfDialog.h"
+#include "app/CfDialog.h"
 #include "modules/module_frame.h"
 #include "rules/RuleTableModel.h"
 #include "rules/RuleTableView.h"
@@ -60,6 +61,10 @@ class ModuleDialog : public CfDialog {
   virtual void cell_edited(int /*t*/, int /*row*/, int /*col*/) {}
   // Writes a text into a rule cell as the user would, and shows it.
   void write_cell(int t, int row, int col, const QString& text);
+  // The state behind the dialog; a module with calls of its own makes its own kind.
+  virtual std::unique_ptr<modules::ModuleRules> make_rules() const;
+  // The module's own row button `index` (of the description's extra row buttons) was clicked.
+  virtual void row_button_clicked(int /*index*/) {}
 
  private:
   const lang::LangTable& lang() const { return ctx_.state.Lang_Table; }
@@ -69,9 +74,10 @@ class ModuleDialog : public CfDialog {
   void commit_editors();
   void build_grids();
   void lay_out();
+  QPushButton* add_row_button(const char* object_name);
 
   const modules::ModuleDesc& desc_;
-  std::unique_ptr<modules::ModuleRules> rules_;
+  std::unique_ptr<modules::ModuleRules> state_;
   std::vector<RuleTableModel*> models_;
   std::vector<RuleTableView*> grids_;
   std::vector<QWidget*> page_widgets_;
@@ -82,6 +88,8 @@ class ModuleDialog : public CfDialog {
   QPushButton* Btn_InsRow = nullptr;
   QPushButton* Btn_CopyRow = nullptr;
   QPushButton* Btn_PasteRow = nullptr;
+  // Delete, Insert, Copy, Paste, then the module's own, in their order on screen.
+  std::vector<QPushButton*> row_buttons_;
   bool renumbering_ = false;
   bool grids_built_ = false;
 };

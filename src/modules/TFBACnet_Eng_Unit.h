@@ -7,7 +7,7 @@
 #include <QPushButton>
 #include <optional>
 
-#include "common/CfDialog.h"
+#include "app/CfDialog.h"
 
 namespace ui {
 

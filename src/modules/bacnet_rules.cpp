@@ -5,6 +5,7 @@
 #include "common/int_conv.h"
 #include "common/project_xml.h"
 #include "common/text.h"
+#include "common/project_files.h"
 
 namespace modules {
 
@@ -135,7 +136,7 @@ ModuleDesc make_bacnet() {
   ModuleDesc d;
   d.cli_name = "bacnet";
   d.dialog_class = "TFBACnetSlaveSetAccess";
-  d.file = "BACnet_Slave_SetAccess.xml";
+  d.file = common::kBacnetSetAccessFile;
   d.root = "BACnet_to_Modbus";
   d.version_comment = "SW_VERSION = 1.002";
   d.caption_entry = 1500;
@@ -185,7 +186,7 @@ const std::vector<std::string>& bacnet_write_types() {
 int bacnet_desc_length_mode(const std::filesystem::path& project_dir) {
   if (project_dir.empty()) return 0;
   pugi::xml_document doc;
-  if (!common::load_xml_file(project_dir / "ParGen.xml", doc).ok()) return 0;
+  if (!common::load_xml_file(project_dir / common::kParGenFile, doc).ok()) return 0;
   const pugi::xml_node limit = common::child_element(common::first_top_node(doc), "BACnet_Desc_Chars_Limit");
   if (!limit) return 0;
   return std::string_view(limit.text().get()) == "1" ? 1 : 0;

@@ -1,6 +1,7 @@
 #include "modules/can_rules.h"
 
 #include "common/text.h"
+#include "common/project_files.h"
 
 namespace modules {
 
@@ -56,7 +57,7 @@ ModuleDesc make_receive() {
   ModuleDesc d;
   d.cli_name = "can-receive";
   d.dialog_class = "TFReceiveCAN";
-  d.file = "CAN_Rec_Frames.xml";
+  d.file = common::kCanRecFramesFile;
   d.root = "Receive_Frames";
   d.version_comment = "SW_VERSION = 1.000";
   d.enable_match = EnableMatch::TrimUpper;
@@ -111,7 +112,7 @@ ModuleDesc make_transmit() {
   ModuleDesc d;
   d.cli_name = "can-transmit";
   d.dialog_class = "TFTransmitCAN";
-  d.file = "CAN_Send_Frames.xml";
+  d.file = common::kCanSendFramesFile;
   d.root = "Transmit_Frames";
   d.version_comment = "SW_VERSION = 1.000";
   d.enable_match = EnableMatch::TrimUpper;

@@ -2,6 +2,8 @@
 
 #include <string>
 
+#include "common/project_files.h"
+
 namespace modules {
 
 namespace {
@@ -66,7 +68,7 @@ const char* const kAddB[8] = {"Address_B1", "Address_B2", "Address_B3", "Address
                               "Address_B5", "Address_B6", "Address_B7", "Address_B8"};
 
 ModuleDesc make_pdo() {
-  ModuleDesc d = frame("pdo", "TFSet_PDO_Access", "PDO_CANopen.xml", "PDO_CANopen", 2000);
+  ModuleDesc d = frame("pdo", "TFSet_PDO_Access", common::kPdoFile, "PDO_CANopen", 2000);
   d.error_row_entry = 2068;
   d.delete_prompt_entry = 2091;
   d.client_width = 798;
@@ -104,7 +106,7 @@ ModuleDesc make_pdo() {
 }
 
 ModuleDesc make_sdo_client() {
-  ModuleDesc d = frame("sdo-client", "TFSet_SDO_Client_Access", "SDO_Client_CANopen.xml",
+  ModuleDesc d = frame("sdo-client", "TFSet_SDO_Client_Access", common::kSdoClientFile,
                        "SDO_Client_CANopen", 2100);
   d.error_row_entry = 2160;
   d.delete_prompt_entry = 2179;
@@ -144,7 +146,7 @@ ModuleDesc make_sdo_client() {
 }
 
 ModuleDesc make_sdo_server() {
-  ModuleDesc d = frame("sdo-server", "TFSet_SDO_Server_Access", "SDO_Server_CANopen.xml",
+  ModuleDesc d = frame("sdo-server", "TFSet_SDO_Server_Access", common::kSdoServerFile,
                        "SDO_Server_CANopen", 2200);
   d.error_row_entry = 2250;
   d.delete_prompt_entry = 2265;

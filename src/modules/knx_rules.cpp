@@ -5,6 +5,7 @@
 
 #include "common/text.h"
 #include "rules/address_checks.h"
+#include "common/project_files.h"
 
 namespace modules {
 
@@ -67,7 +68,7 @@ ModuleDesc make_knx() {
   ModuleDesc d;
   d.cli_name = "knx";
   d.dialog_class = "TFKNXAccess";
-  d.file = "KNX_SetAccess.xml";
+  d.file = common::kKnxSetAccessFile;
   d.root = "BACnet_to_KNX";
   d.version_comment = "SW_VERSION = 1.000";
   d.enable_match = EnableMatch::Trim;

@@ -91,6 +91,8 @@ void ModuleRules::reset_and_prepare(const std::filesystem::path& project_dir) {
   area_size = 0;
   rules_beyond_tables = 0;
   beyond_.assign(tables_.size(), 0);
+  total_limits.clear();
+  for (const TotalDesc& total : desc_->totals) total_limits.push_back(total.limit);
   if (desc_->prepare) desc_->prepare(*this, project_dir);
 }
 
@@ -117,9 +119,18 @@ void ModuleRules::load_document(const pugi::xml_document& doc) {
 }
 
 common::XmlLoad ModuleRules::FormShow(const std::filesystem::path& project_dir) {
+  return open(file_in(project_dir), project_dir);
+}
+
+common::XmlLoad ModuleRules::FormShow_file(const std::filesystem::path& file) {
+  return open(file, file.parent_path());
+}
+
+common::XmlLoad ModuleRules::open(const std::filesystem::path& file,
+                                  const std::filesystem::path& project_dir) {
   reset_and_prepare(project_dir);
   pugi::xml_document doc;
-  common::XmlLoad load = common::load_xml_file(file_in(project_dir), doc);
+  common::XmlLoad load = common::load_xml_file(file, doc);
   if (load.ok()) load_document(doc);
   for (int t = 0; t < table_count(); ++t) {
     renumber(t);
@@ -138,13 +149,39 @@ bool ModuleRules::row_enabled(int t, int row) const {
   return enable_reads_yes(tab.cell(row, 1), desc_->enable_match);
 }
 
+std::vector<int> ModuleRules::checked_rows(int t) const {
+  std::vector<int> rows;
+  const rules::RuleTable& tab = table(t);
+  switch (desc_->checked_rows) {
+    case CheckedRows::Saved:
+      for (int r = 1; r <= saved_rows(t); ++r)
+        if (row_enabled(t, r)) rows.push_back(r);
+      break;
+    case CheckedRows::EnabledUntilEmptyKey:
+      for (int r = 1; r <= tab.rule_count(); ++r) {
+        if (!row_enabled(t, r)) continue;
+        if (common::trim_view(tab.cell(r, tab.schema().key_column)).empty()) break;
+        rows.push_back(r);
+      }
+      break;
+  }
+  return rows;
+}
+
 std::optional<ModuleFailure> ModuleRules::Controllo_dati() const {
   for (int t = 0; t < table_count(); ++t) {
-    const int rows = saved_rows(t);
-    for (int r = 1; r <= rows; ++r) {
-      if (!row_enabled(t, r)) continue;
-      if (!desc_->check_row) continue;
+    if (!desc_->check_row) continue;
+    for (int r : checked_rows(t))
       if (auto f = desc_->check_row(*this, t, r)) return ModuleFailure{t, *f};
+  }
+  if (!desc_->totals.empty() && table_count() > 0) {
+    const std::vector<int> rows = checked_rows(0);
+    for (std::size_t i = 0; i < desc_->totals.size(); ++i) {
+      const TotalDesc& total = desc_->totals[i];
+      long long sum = 0;
+      for (int r : rows) sum += number(table(0).cell(r, total.column));
+      const int limit = i < total_limits.size() ? total_limits[i] : total.limit;
+      if (sum > limit) return ModuleFailure{-1, fail(0, total.entry, std::to_string(limit))};
     }
   }
   if (desc_->check_tables)
@@ -174,9 +211,13 @@ std::string ModuleRules::document_text() const {
 }
 
 common::WriteResult ModuleRules::save(const std::filesystem::path& project_dir) const {
+  return save_file(file_in(project_dir));
+}
+
+common::WriteResult ModuleRules::save_file(const std::filesystem::path& file) const {
   pugi::xml_document doc;
   build_document(doc);
-  return common::save_project_xml(file_in(project_dir), doc);
+  return common::save_project_xml(file, doc);
 }
 
 int ModuleRules::rules_beyond(int t) const {
@@ -240,18 +281,24 @@ std::optional<ColumnChoices> ModuleRules::column_choices(int t, int col) const {
 OkResult ModuleRules::Btn_OKClick(const std::filesystem::path& project_dir,
                                   common::Messenger& messenger,
                                   const lang::LangTable& lang) const {
+  return Btn_OKClick_file(file_in(project_dir), messenger, lang);
+}
+
+OkResult ModuleRules::Btn_OKClick_file(const std::filesystem::path& file,
+                                       common::Messenger& messenger,
+                                       const lang::LangTable& lang) const {
   if (const auto failure = Controllo_dati()) {
     messenger.error(failure_text(*failure, lang));
     return OkResult::Invalid;
   }
-  if (rules_beyond_tables > 0 &&
+  if (desc_->ask_before_dropping_rules && rules_beyond_tables > 0 &&
       messenger.ask_yes_no(lang.text(kMsgRulesBeyondTable) + std::to_string(rules_beyond_tables)) !=
           common::Messenger::Answer::Yes)
     return OkResult::Declined;
   if (unsaved_rows_hold_data() &&
       messenger.ask_yes_no(lang.text(kMsgRowsNotSaved)) != common::Messenger::Answer::Yes)
     return OkResult::Declined;
-  const common::WriteResult written = save(project_dir);
+  const common::WriteResult written = save_file(file);
   if (!written.ok) {
     messenger.error(lang::write_error_text(written, lang));
     return OkResult::WriteFailed;
@@ -315,10 +362,10 @@ rules::CheckFailure fail(int row, int entry, std::string bound, int tail_entry) 
 std::optional<std::string> check_module_project(const ModuleDesc& desc,
                                                 const std::filesystem::path& project_dir,
                                                 const lang::LangTable& lang) {
-  ModuleRules rules(desc);
-  const common::XmlLoad load = rules.FormShow(project_dir);
+  ModuleRules module(desc);
+  const common::XmlLoad load = module.FormShow(project_dir);
   if (!load.ok() && !load.missing()) return lang::file_error_text(load, lang);
-  if (const auto failure = rules.Controllo_dati()) return rules.failure_text(*failure, lang);
+  if (const auto failure = module.Controllo_dati()) return module.failure_text(*failure, lang);
   return std::nullopt;
 }
 

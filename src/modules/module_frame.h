@@ -66,6 +66,30 @@ struct TableDesc {
   std::vector<std::pair<int, CellRead>> choice_reads;
 };
 
+// Which rows of a table the checks visit.
+enum class CheckedRows {
+  Saved,                 // the rows before the first empty key, enabled ones only
+  EnabledUntilEmptyKey,  // every enabled row, until the first enabled one without a key
+};
+
+// A sum of one column over the checked rows of the first table, with the
+// largest value it may reach. Checked after the rows, in order; a failure is
+// the message followed by the limit.
+struct TotalDesc {
+  int column = 0;
+  int limit = 0;  // the limit each opening starts with
+  int entry = -1;
+};
+
+// A row button of a module beyond Delete, Insert, Copy and Paste. It stands
+// after them; its action belongs to the module's dialog.
+struct RowButtonDesc {
+  std::string object_name;  // e.g. "Btn_Import_EDS"
+  int caption_entry = -1;
+  int hint_entry = -1;
+  char key = 0;  // with Ctrl+Shift, as the other row buttons
+};
+
 // Which table a failure belongs to (the page the dialog shows it on); -1 for
 // whole-table checks.
 struct ModuleFailure {
@@ -82,6 +106,10 @@ struct ModuleDesc {
   std::optional<std::string> version_comment;  // nullopt: nothing after the root
   std::vector<TableDesc> tables;               // in table order
   EnableMatch enable_match = EnableMatch::TrimUpper;
+  CheckedRows checked_rows = CheckedRows::Saved;
+  std::vector<TotalDesc> totals;
+  // Whether OK asks before a save drops row elements that lay beyond a table.
+  bool ask_before_dropping_rules = true;
   // Language entries of the dialog.
   int caption_entry = -1;
   int description_entry = -1;                      // L_SW_Desc
@@ -91,6 +119,8 @@ struct ModuleDesc {
   int delete_prompt_entry = -1;                    // "Are you sure to delete the Row number "
   int client_width = 0;
   int client_height = 0;
+  int min_client_width = 600;
+  std::vector<RowButtonDesc> extra_row_buttons;
   // Frame behaviours that some modules have.
   bool focus_table_on_show = false;   // the table takes the input focus after opening
   bool first_page_on_show = false;    // the dialog returns to the first page at every opening
@@ -140,6 +170,8 @@ class ModuleRules {
 
   // Module constants the hooks set at every opening (area sizes and the like).
   int area_size = 0;
+  // The limits of the description's totals, reset at every opening.
+  std::vector<int> total_limits;
   // Row elements of the last loaded file that lay beyond a table's rows (a
   // file written in BACnet's wide mode opened in its narrow mode): OK asks
   // before a save drops them.
@@ -158,6 +190,8 @@ class ModuleRules {
   // overwritten (the dialog reports it and stays shut). On such a failure the
   // tables stay as reset.
   common::XmlLoad FormShow(const std::filesystem::path& project_dir);
+  // The same with the module's file given whole (its folder is the project's).
+  common::XmlLoad FormShow_file(const std::filesystem::path& file);
   // The reset and preparation part of FormShow alone (no file).
   void reset_and_prepare(const std::filesystem::path& project_dir);
   // Loads a parsed document into the tables (already reset).
@@ -165,11 +199,13 @@ class ModuleRules {
 
   // Whether row `row` of table `t` is an enabled rule (true without an Enable column).
   bool row_enabled(int t, int row) const;
+  // The rows of table t that the checks visit, in order.
+  std::vector<int> checked_rows(int t) const;
   // The saved rows of a table: those before the first empty key cell.
   int saved_rows(int t) const { return table(t).rules_before_gap(); }
 
-  // Controllo_dati: each table in order, rows up to the first empty key,
-  // enabled ones through the module's checks; then the whole-table checks.
+  // Controllo_dati: each table in order, its checked rows through the
+  // module's checks; then the totals; then the whole-table checks.
   std::optional<ModuleFailure> Controllo_dati() const;
   // "Error row " + row + message + bound + tail, or the message alone.
   std::string failure_text(const ModuleFailure& failure, const lang::LangTable& lang) const;
@@ -178,6 +214,7 @@ class ModuleRules {
   void build_document(pugi::xml_document& doc) const;
   std::string document_text() const;
   common::WriteResult save(const std::filesystem::path& project_dir) const;
+  common::WriteResult save_file(const std::filesystem::path& file) const;
 
   // True when a row below a table's first empty key holds typed data.
   bool unsaved_rows_hold_data() const;
@@ -186,6 +223,9 @@ class ModuleRules {
   // atomically (error box with 1108 on failure).
   OkResult Btn_OKClick(const std::filesystem::path& project_dir, common::Messenger& messenger,
                        const lang::LangTable& lang) const;
+  // The same with the module's file given whole.
+  OkResult Btn_OKClick_file(const std::filesystem::path& file, common::Messenger& messenger,
+                            const lang::LangTable& lang) const;
 
   // Row buttons on the current row of table t. Copying clears the other
   // tables' row-copied flags.
@@ -205,6 +245,8 @@ class ModuleRules {
   std::optional<ColumnChoices> column_choices(int t, int col) const;
 
  private:
+  common::XmlLoad open(const std::filesystem::path& file, const std::filesystem::path& project_dir);
+
   const ModuleDesc* desc_;
   std::vector<rules::RuleTable> tables_;
   std::vector<int> beyond_;  // rules_beyond per table

@@ -5,6 +5,7 @@
 
 #include "common/text.h"
 #include "rules/address_checks.h"
+#include "common/project_files.h"
 
 namespace modules {
 
@@ -72,7 +73,7 @@ ModuleDesc make_mqtt() {
   ModuleDesc d;
   d.cli_name = "mqtt";
   d.dialog_class = "TFMQTT_Set_Topic";
-  d.file = "MQTT_Set_Topic.xml";
+  d.file = common::kMqttSetTopicFile;
   d.root = "MQTT_Set_Topic";
   d.version_comment = std::nullopt;
   d.caption_entry = 1800;

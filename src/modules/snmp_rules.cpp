@@ -5,6 +5,7 @@
 
 #include "common/text.h"
 #include "rules/address_checks.h"
+#include "common/project_files.h"
 
 namespace modules {
 
@@ -77,7 +78,7 @@ ModuleDesc make_snmp() {
   ModuleDesc d;
   d.cli_name = "snmp";
   d.dialog_class = "TFSNMP_Trap_Access";
-  d.file = "SNMP_Trap.xml";
+  d.file = common::kSnmpTrapFile;
   d.root = "SNMP_Trap";
   d.version_comment = "SW_VERSION = 1.000";
   d.enable_match = EnableMatch::Upper;

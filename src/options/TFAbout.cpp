@@ -8,7 +8,7 @@
 #include <algorithm>
 
 #include "options/soft_options.h"
-#include "shell/product_profile.h"
+#include "common/product.h"
 
 namespace ui {
 
@@ -52,7 +52,7 @@ void TFAbout::build_ui() {
   Image2->resize(81, 81);
   Image2->setPixmap(vendor_logo());
   Image2->setCursor(Qt::PointingHandCursor);
-  Image2->setAccessibleName(QString::fromLatin1(shell::kVendorHost));
+  Image2->setAccessibleName(QString::fromLatin1(product::kVendorHost));
   Image2->installEventFilter(this);
 
   Label1 = place_label(this, "Label1", kTextLeft, 14);
@@ -75,7 +75,7 @@ void TFAbout::build_ui() {
   Label4 = place_label(this, "Label4", kTextLeft, 118);
   Label4->setCursor(Qt::PointingHandCursor);
   Label4->setTextInteractionFlags(Qt::LinksAccessibleByMouse | Qt::LinksAccessibleByKeyboard);
-  set_link_label(Label4, QStringLiteral("#"), QString::fromLatin1(shell::kVendorHost),
+  set_link_label(Label4, QStringLiteral("#"), QString::fromLatin1(product::kVendorHost),
                  QStringLiteral("color: rgb(128,128,128);"));
   connect(Label4, &QLabel::linkActivated, this, &TFAbout::open_home_page);
 
@@ -95,10 +95,10 @@ void TFAbout::place_values() {
 
 void TFAbout::showEvent(QShowEvent* e) {
   if (!e->spontaneous()) {
-    set_label_text(Label2, QString::fromLatin1(shell::kDescription));
-    set_label_text(Label9, QString::fromLatin1(shell::kConfiguratorCode));
-    set_label_text(Label10, QString::fromLatin1(shell::kVersion));
-    set_label_text(Label12, QString::fromLatin1(shell::kDocumentCode));
+    set_label_text(Label2, QString::fromLatin1(product::kDescription));
+    set_label_text(Label9, QString::fromLatin1(product::kConfiguratorCode));
+    set_label_text(Label10, QString::fromLatin1(product::kVersion));
+    set_label_text(Label12, QString::fromLatin1(product::kDocumentCode));
     place_values();
   }
   CfDialog::showEvent(e);

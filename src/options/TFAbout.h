@@ -2,7 +2,7 @@
 #include <QLabel>
 #include <QPushButton>
 
-#include "common/CfDialog.h"
+#include "app/CfDialog.h"
 
 namespace ui {
 

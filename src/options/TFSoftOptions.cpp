@@ -165,7 +165,7 @@ void TFSoftOptions::Set_Lang() {
 
 void TFSoftOptions::showEvent(QShowEvent* e) {
   if (!e->spontaneous()) {
-    const shell::ConfSettings& s = ctx_.state.Conf_Settings;
+    const app::ConfSettings& s = ctx_.state.Conf_Settings;
     Language_In_Use_ = s.language;
     pages_.rebuild(ctx_.state.Dir_Language);
     show_page();
@@ -245,7 +245,7 @@ bool TFSoftOptions::eventFilter(QObject* watched, QEvent* e) {
 }
 
 void TFSoftOptions::choose_slot(int slot) {
-  shell::AppState& s = ctx_.state;
+  app::AppState& s = ctx_.state;
   const options::LanguageChoice c = options::choose_language(
       pages_, slot, Language_In_Use_, ctx_.messenger, s.Lang_Table, s.Dir_Language);
   if (!c.changed) return;

@@ -13,7 +13,7 @@
 #include "options/language_pages.h"
 #include "options/soft_options.h"
 #include "options/version_check.h"
-#include "common/CfDialog.h"
+#include "app/CfDialog.h"
 
 namespace ui {
 

@@ -1,7 +1,7 @@
 #include "options/soft_options.h"
 
 #include "options/version_check.h"
-#include "shell/product_profile.h"
+#include "common/product.h"
 
 namespace options {
 
@@ -10,11 +10,11 @@ constexpr int kNewVersionText = 314;
 constexpr int kNoUpdateText = 315;
 }  // namespace
 
-OptionChecks checks_from_settings(const shell::ConfSettings& s) {
+OptionChecks checks_from_settings(const app::ConfSettings& s) {
   return {s.enable_internet, s.enable_update, s.enable_jump_field_tables, s.Double_Click_Auto_Size};
 }
 
-void store_options(shell::ConfSettings& s, const std::string& language_in_use,
+void store_options(app::ConfSettings& s, const std::string& language_in_use,
                    const OptionChecks& c) {
   s.language = language_in_use;
   s.enable_internet = c.CB_En_Con;
@@ -36,8 +36,8 @@ UpdateCheckText check_update_text(bool newer, const lang::LangTable& t) {
 }
 
 std::string vendor_home_url() {
-  return std::string("http://") + shell::kVendorHost +
-         "/HOME/default.asp?frompg=" + shell::kConfiguratorCode;
+  return std::string("http://") + product::kVendorHost +
+         "/HOME/default.asp?frompg=" + product::kConfiguratorCode;
 }
 
 }  // namespace options

@@ -2,7 +2,7 @@
 #include <string>
 
 #include "lang/lang_table.h"
-#include "shell/settings.h"
+#include "app/settings.h"
 
 namespace options {
 
@@ -16,11 +16,11 @@ struct OptionChecks {
 };
 
 // The check marks as the dialog shows them when it opens.
-OptionChecks checks_from_settings(const shell::ConfSettings& s);
+OptionChecks checks_from_settings(const app::ConfSettings& s);
 
 // Btn_OK: the language chosen in the dialog and every check mark, CB_Update's
 // also while the box is disabled. Nothing else of the record changes.
-void store_options(shell::ConfSettings& s, const std::string& language_in_use,
+void store_options(app::ConfSettings& s, const std::string& language_in_use,
                    const OptionChecks& c);
 
 // Enabled states of the connection controls: CB_Update only with internet use

@@ -4,7 +4,7 @@
 
 #include "common/int_conv.h"
 #include "common/text.h"
-#include "shell/product_profile.h"
+#include "common/product.h"
 
 namespace options {
 
@@ -53,16 +53,16 @@ VendorEndpoint vendor_endpoint() {
   if (const char* env = std::getenv(kVendorHostVariable)) {
     if (auto ep = parse_vendor_endpoint(env)) return *ep;
   }
-  return VendorEndpoint{shell::kVendorHost, 80};
+  return VendorEndpoint{product::kVendorHost, 80};
 }
 
 std::string version_query() {
-  return std::string(kVersionQueryPath) + "?nomesw=" + shell::kConfiguratorCode;
+  return std::string(kVersionQueryPath) + "?nomesw=" + product::kConfiguratorCode;
 }
 
 std::vector<common::HttpHeader> version_request_headers() {
   return {{"Accept", kAcceptHeader},
-          {"User-Agent", std::string(shell::kConfiguratorCode) + "/" + shell::kVersion}};
+          {"User-Agent", std::string(product::kConfiguratorCode) + "/" + product::kVersion}};
 }
 
 std::string fetch_version_answer(common::HttpClient& client, const VendorEndpoint& endpoint) {
@@ -96,7 +96,7 @@ bool is_newer_version(std::string_view answer, std::string_view current_version)
 }
 
 bool Check_Version(common::HttpClient& client, const VendorEndpoint& endpoint) {
-  return is_newer_version(fetch_version_answer(client, endpoint), shell::kVersion);
+  return is_newer_version(fetch_version_answer(client, endpoint), product::kVersion);
 }
 
 bool Check_Version(common::HttpClient& client) { return Check_Version(client, vendor_endpoint()); }
@@ -107,7 +107,7 @@ bool Check_Version() {
 }
 
 std::string download_page_url() {
-  return std::string("http://") + shell::kVendorHost + kDownloadPagePath + "#" + shell::kDeviceCode;
+  return std::string("http://") + product::kVendorHost + kDownloadPagePath + "#" + product::kDeviceCode;
 }
 
 }  // namespace options

@@ -9,7 +9,7 @@
 
 #include "params/CollapsiblePanel.h"
 #include "params/param_set.h"
-#include "common/CfDialog.h"
+#include "app/CfDialog.h"
 
 namespace ui {
 

@@ -6,11 +6,12 @@
 
 #include "common/file_io.h"
 #include "common/project_xml.h"
+#include "common/project_files.h"
 
 namespace params {
 
 // The communication parameter file of a project and its fixed layout.
-inline constexpr const char* kParamFileName = "ParGen.xml";
+inline constexpr const char* kParamFileName = common::kParGenFile;
 inline constexpr const char* kRootName = "Par_Gen";
 inline constexpr const char* kVersionComment = "SW_VERSION = 1.000";
 // The EtherNet/IP port is not configurable: always shown and written as this.

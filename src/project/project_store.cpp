@@ -12,33 +12,6 @@
 
 namespace project {
 
-ProjectFiles make_files(const fs::path& dir) {
-  ProjectFiles f;
-  f.ParGen = dir / "ParGen.xml";
-  f.EtherNetIP_Master_Rules = dir / "EtherNetIP_Master_Rules.xml";
-  f.SNMP_Trap = dir / "SNMP_Trap.xml";
-  f.CAN_Rec_Frames = dir / "CAN_Rec_Frames.xml";
-  f.CAN_Send_Frames = dir / "CAN_Send_Frames.xml";
-  f.BACnet_Slave_SetAccess = dir / "BACnet_Slave_SetAccess.xml";
-  f.KNX_SetAccess = dir / "KNX_SetAccess.xml";
-  f.MQTT_Set_Topic = dir / "MQTT_Set_Topic.xml";
-  f.SDO_Server_CANopen = dir / "SDO_Server_CANopen.xml";
-  f.SDO_Client_CANopen = dir / "SDO_Client_CANopen.xml";
-  f.PDO_CANopen = dir / "PDO_CANopen.xml";
-  f.Bin_Dir = dir / "bin";
-  f.Bank1 = f.Bin_Dir / "bank1.bin";
-  f.Bank2 = f.Bin_Dir / "bank2.bin";
-  return f;
-}
-
-fs::path project_dir(const fs::path& dir_projects, const std::string& name) {
-#ifdef _WIN32
-  return fs::path(dir_projects.native() + L'\\' + fs::path(name).native());
-#else
-  return fs::path(dir_projects.native() + '/' + name);
-#endif
-}
-
 CreateResult create_project(const fs::path& dir_projects, const std::string& name) {
   if (name.empty()) return CreateResult::EmptyName;
   const fs::path dir = project_dir(dir_projects, name);

@@ -3,36 +3,16 @@
 #include <string>
 #include <vector>
 
+#include "common/project_files.h"
+
 namespace project {
 
 namespace fs = std::filesystem;
 
-// The fixed file set of a configuration, joined to its directory.
-struct ProjectFiles {
-  fs::path ParGen;
-  fs::path EtherNetIP_Master_Rules;
-  fs::path SNMP_Trap;
-  fs::path CAN_Rec_Frames;
-  fs::path CAN_Send_Frames;
-  fs::path BACnet_Slave_SetAccess;
-  fs::path KNX_SetAccess;
-  fs::path MQTT_Set_Topic;
-  fs::path SDO_Server_CANopen;
-  fs::path SDO_Client_CANopen;
-  fs::path PDO_CANopen;
-  fs::path Bin_Dir;
-  fs::path Bank1;
-  fs::path Bank2;
-};
-
-// Set_Files: the paths of the file set for a configuration directory (empty
-// when none is active; the paths are then never used).
-ProjectFiles make_files(const fs::path& active_project_dir);
-
-// The directory of configuration `name`: `dir_projects`, a separator, then the
-// name as it stands. Unlike fs::path's operator/, an absolute name cannot
-// replace `dir_projects`, so a name always resolves below it.
-fs::path project_dir(const fs::path& dir_projects, const std::string& name);
+// The file set lives in the ground floor, where the application state reads it.
+using common::make_files;
+using common::project_dir;
+using common::ProjectFiles;
 
 // Outcome of the New dialog's checks, in their order; the value is the
 // language entry of the message, 0 on success.

@@ -4,7 +4,7 @@
 #include <QColor>
 #include <algorithm>
 
-#include "common/UiKit.h"
+#include "app/UiKit.h"
 
 namespace ui {
 

@@ -15,7 +15,7 @@
 #include <QStyleOptionHeaderV2>
 #include <QStyle>
 
-#include "common/UiKit.h"
+#include "app/UiKit.h"
 
 namespace ui {
 

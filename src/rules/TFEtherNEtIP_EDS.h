@@ -8,8 +8,9 @@
 #include "rules/RuleTableModel.h"
 #include "rules/RuleTableView.h"
 #include "rules/eds_decoder.h"
-#include "rules/ethernetip_rules.h"
-#include "common/CfDialog.h"
+#include "rules/eds_connection.h"
+#include "rules/rule_table.h"
+#include "app/CfDialog.h"
 
 namespace ui {
 

@@ -13,6 +13,7 @@
 #include "common/file_io.h"
 #include "common/messages.h"
 #include "common/project_xml.h"
+#include "common/row_copy_buffer.h"
 #include "lang/file_messages.h"
 #include "lang/lang_table.h"
 
@@ -63,11 +64,7 @@ struct TableSpec {
   int delete_prompt_entry = -1;  // "Are you sure to delete the Row number "
 };
 
-// The program-wide buffer of the last copied row: cells 1..C-1 of that row in
-// column order. Owned by the application state and shared by all tables.
-struct RowCopyBuffer {
-  std::vector<std::string> cells;
-};
+using common::RowCopyBuffer;
 
 // What a row operation did.
 enum class RowOpResult {

@@ -10,7 +10,7 @@
 #include "modules/TFBACnetSlaveSetAccess.h"
 #include "modules/TFMQTT_Set_Topic.h"
 #include "rules/TFEtherNEtIP_EDS.h"
-#include "rules/TFEtherNetIP_Master_Access.h"
+#include "modules/TFEtherNetIP_Master_Access.h"
 #include "update/TFBoot.h"
 #include "shell/TFZozevorideeFirmWare.h"
 

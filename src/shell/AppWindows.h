@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "common/AppContext.h"
+#include "app/AppContext.h"
 #include "common/file_io.h"
 
 namespace ui {

@@ -14,7 +14,7 @@
 #include "project/TFNew_Project.h"
 #include "project/TFOpenConf.h"
 #include "shell/AppWindows.h"
-#include "shell/product_profile.h"
+#include "common/product.h"
 
 namespace ui {
 
@@ -101,10 +101,10 @@ void TFZozevorideeFirmWare::lay_out() {
   // The vendor link sits at the height of step label 4.
   L_Velmor = place_label(this, "L_Velmor", 565, L_Step[3]->y());
   L_Velmor->setCursor(Qt::PointingHandCursor);
-  set_label_text(L_Velmor, QString::fromLatin1(shell::kVendorHost));
+  set_label_text(L_Velmor, QString::fromLatin1(product::kVendorHost));
   L_Velmor->installEventFilter(this);
   L_Velmor->setTextInteractionFlags(Qt::LinksAccessibleByMouse | Qt::LinksAccessibleByKeyboard);
-  set_link_label(L_Velmor, QStringLiteral("#"), QString::fromLatin1(shell::kVendorHost),
+  set_link_label(L_Velmor, QStringLiteral("#"), QString::fromLatin1(product::kVendorHost),
                  QStringLiteral("color: rgb(128,128,128);"));
   connect(L_Velmor, &QLabel::linkActivated, this, [this](const QString&) {
     ctx_.open_url(options::vendor_home_url());
@@ -129,21 +129,19 @@ void TFZozevorideeFirmWare::centre_on_screen() {
 
 void TFZozevorideeFirmWare::FormCreate(const std::filesystem::path& dir_program) {
   lay_out();
-  shell::AppState& s = ctx_.state;
+  app::AppState& s = ctx_.state;
   // Directories, settings, language and the last configuration.
-  shell::start_up(s, dir_program);
+  app::start_up(s, dir_program);
   timer_update_.setObjectName("Timer_Update");
   timer_update_.setSingleShot(true);
   connect(&timer_update_, &QTimer::timeout, this, &TFZozevorideeFirmWare::Timer_UpdateTimer);
   version_check_ = [] { return options::Check_Version(); };
   apply_timer_state();
-  setWindowTitle(QString::fromLatin1(shell::kVendorHost) + QString::fromLatin1(shell::kWindowTitleTail));
-  set_label_text(title_.L_SW_Desc, QString::fromLatin1(shell::kDescription));
+  setWindowTitle(QString::fromLatin1(product::kVendorHost) + QString::fromLatin1(product::kWindowTitleTail));
+  set_label_text(title_.L_SW_Desc, QString::fromLatin1(product::kDescription));
   Set_Lang();
   Set_Files();
   s.row_copy_buffer = {};
-  s.mib_list_1.clear();
-  s.mib_list_2.clear();
 }
 
 void TFZozevorideeFirmWare::apply_timer_state() {
@@ -184,12 +182,12 @@ void TFZozevorideeFirmWare::Update_Device() {
     std::vector<common::WriteResult> unwritten;
     for (const common::WriteResult* w : {&r.write.bank1, &r.write.bank2})
       if (!w->ok) unwritten.push_back(*w);
-    if (windows_) windows_->run_boot(shell::kUpdateFormType, std::move(unwritten));
+    if (windows_) windows_->run_boot(product::kUpdateFormType, std::move(unwritten));
     return;
   }
   // The update dialog never opens over unreadable project files.
   if (!image::report_build(r, s.Lang_Table, ctx_.messenger)) return;
-  if (windows_) windows_->run_boot(shell::kUpdateFormType);
+  if (windows_) windows_->run_boot(product::kUpdateFormType);
 }
 
 void TFZozevorideeFirmWare::show_project_labels() {
@@ -255,7 +253,7 @@ void TFZozevorideeFirmWare::Change_Language() {
 void TFZozevorideeFirmWare::Save_Setting() {
   auto& s = ctx_.state;
   s.Conf_Settings.Active_Project = s.Active_Project;
-  common::WriteResult r = shell::write_settings(s.Dir_Program, s.Conf_Settings);
+  common::WriteResult r = app::write_settings(s.Dir_Program, s.Conf_Settings);
   if (!r.ok) ctx_.messenger.error(lang::write_error_text(r, s.Lang_Table));
 }
 

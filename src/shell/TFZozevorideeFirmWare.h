@@ -9,8 +9,8 @@
 
 #include <functional>
 
-#include "common/AppContext.h"
-#include "common/UiKit.h"
+#include "app/AppContext.h"
+#include "app/UiKit.h"
 #include "shell/update_timer.h"
 
 namespace ui {

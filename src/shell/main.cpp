@@ -7,7 +7,7 @@
 #include "shell/AppWindows.h"
 #include "shell/program_folder.h"
 #include "shell/TFZozevorideeFirmWare.h"
-#include "common/UiKit.h"
+#include "app/UiKit.h"
 
 int main(int argc, char** argv) {
   QApplication app(argc, argv);
@@ -17,7 +17,7 @@ int main(int argc, char** argv) {
   // Everything lives beside the program, never in the current directory.
   const std::filesystem::path dir_program = QCoreApplication::applicationDirPath().toStdString();
 
-  shell::AppState state;
+  app::AppState state;
   ui::MessageBoxMessenger messenger;
   ui::QtFileDialogs file_dialogs;
   ui::AppContext ctx{state, messenger, file_dialogs,

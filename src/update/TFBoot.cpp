@@ -8,7 +8,7 @@
 #include <QShowEvent>
 #include <QStyle>
 
-#include "shell/product_profile.h"
+#include "common/product.h"
 #include "update/icmp_echo.h"
 #include "update/update_session.h"
 
@@ -229,7 +229,7 @@ void TFBoot::set_tab_order(std::initializer_list<QWidget*> panels) {
 
 void TFBoot::FormShow() {
   Set_Lang();
-  set_label_text(title_.L_SW_Code, qs(shell::kConfiguratorCode));
+  set_label_text(title_.L_SW_Code, qs(product::kConfiguratorCode));
   const update::UpdateChoices remembered{ctx_.state.update_option, ctx_.state.update_read_back};
 
   if (Form_Type == kFormNetwork) {
@@ -303,7 +303,7 @@ void TFBoot::update_ComPort() {
 
 void TFBoot::Btn_UpdateClick() {
   if (busy_) return;
-  shell::AppState& st = ctx_.state;
+  app::AppState& st = ctx_.state;
   update::UpdateChoices remembered{st.update_option, st.update_read_back};
   const int option = CB_Update_Options->currentIndex();
   const bool read_back = CB_Update_Option_Read_Back->isChecked();

@@ -10,7 +10,7 @@
 
 #include "common/file_io.h"
 
-#include "common/CfDialog.h"
+#include "app/CfDialog.h"
 #include "update/send_ping.h"
 #include "update/serial_ports.h"
 #include "update/updater_launch.h"

@@ -86,6 +86,18 @@ std::uint16_t next_identifier() {
 #endif  // _WIN32
 }  // namespace
 
+std::optional<std::string> echo_argument_error(std::string_view target, std::string_view data,
+                                               std::size_t packet_size,
+                                               std::array<std::uint8_t, 4>& address) {
+  const auto parsed = parse_dotted_ipv4(target);
+  if (!parsed) return "not an IPv4 address: \"" + std::string(target) + "\"";
+  if (packet_size < kMaxIpHeaderSize + kIcmpHeaderSize ||
+      data.size() > packet_size - kMaxIpHeaderSize - kIcmpHeaderSize)
+    return "echo data too long: " + std::to_string(data.size()) + " bytes";
+  address = *parsed;
+  return std::nullopt;
+}
+
 std::optional<std::array<std::uint8_t, 4>> parse_dotted_ipv4(std::string_view text) {
   std::array<std::uint8_t, 4> out{};
   std::size_t pos = 0;
@@ -162,11 +174,9 @@ EchoResult IcmpEchoClient::echo(std::string_view target, std::string_view data,
   last_socket_ = SocketKind::Automatic;
   last_ignored_ = 0;
 
-  const auto address = parse_dotted_ipv4(target);
-  if (!address) return failure("not an IPv4 address: \"" + std::string(target) + "\"");
-  if (options_.packet_size < kMaxIpHeaderSize + kIcmpHeaderSize ||
-      data.size() > options_.packet_size - kMaxIpHeaderSize - kIcmpHeaderSize)
-    return failure("echo data too long: " + std::to_string(data.size()) + " bytes");
+  std::array<std::uint8_t, 4> address{};
+  if (auto error = echo_argument_error(target, data, options_.packet_size, address))
+    return failure(std::move(*error));
 
   // Open the socket: datagram first where allowed, raw otherwise.
   int fd = -1;
@@ -208,7 +218,7 @@ EchoResult IcmpEchoClient::echo(std::string_view target, std::string_view data,
   const std::vector<std::uint8_t> request = build_echo_request(identifier, sequence, data);
   sockaddr_in to{};
   to.sin_family = AF_INET;
-  std::memcpy(&to.sin_addr, address->data(), 4);
+  std::memcpy(&to.sin_addr, address.data(), 4);
   if (::sendto(fd, request.data(), request.size(), 0, reinterpret_cast<const sockaddr*>(&to),
                sizeof to) < 0)
     return failure(errno_text("sending the echo request", errno));

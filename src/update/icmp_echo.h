@@ -74,6 +74,14 @@ class IcmpEchoClient final : public EchoClient {
 // most 255, nothing else (no blanks, no octal or hexadecimal forms, no names).
 std::optional<std::array<std::uint8_t, 4>> parse_dotted_ipv4(std::string_view text);
 
+// The checks both platforms make before sending: `target` must be a dotted
+// IPv4 address and `data` must fit a packet of `packet_size` bytes with the
+// largest IP header and the ICMP header. The reason of a refusal, or nothing
+// (and `address` set).
+std::optional<std::string> echo_argument_error(std::string_view target, std::string_view data,
+                                               std::size_t packet_size,
+                                               std::array<std::uint8_t, 4>& address);
+
 // Internet checksum (ones' complement of the ones' complement sum).
 std::uint16_t icmp_checksum(std::span<const std::uint8_t> bytes);
 

@@ -33,18 +33,16 @@ EchoResult IcmpEchoClient::echo(std::string_view target, std::string_view data,
   last_socket_ = SocketKind::Automatic;
   last_ignored_ = 0;
 
-  const auto address = parse_dotted_ipv4(target);
-  if (!address) return failure("not an IPv4 address: \"" + std::string(target) + "\"");
-  if (options_.packet_size < kMaxIpHeaderSize + kIcmpHeaderSize ||
-      data.size() > options_.packet_size - kMaxIpHeaderSize - kIcmpHeaderSize)
-    return failure("echo data too long: " + std::to_string(data.size()) + " bytes");
+  std::array<std::uint8_t, 4> address{};
+  if (auto error = echo_argument_error(target, data, options_.packet_size, address))
+    return failure(std::move(*error));
 
   HANDLE icmp = ::IcmpCreateFile();
   if (icmp == INVALID_HANDLE_VALUE)
     return failure("IcmpCreateFile: " + common::win::error_text(::GetLastError()));
 
   IPAddr to = 0;
-  std::memcpy(&to, address->data(), 4);  // network order, as IPAddr expects
+  std::memcpy(&to, address.data(), 4);  // network order, as IPAddr expects
   // Room for one reply, its data, an ICMP error's payload and the 8 bytes the
   // documentation asks for.
   std::vector<unsigned char> reply(sizeof(ICMP_ECHO_REPLY) + data.size() + kIcmpHeaderSize + 8 +

@@ -5,21 +5,19 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "common/product.h"
+
 namespace update {
 
-// Maker's display name at the start of the updater's window title.
-inline constexpr const char* kMakerDisplayName = "Zozevoride";
-// Tail of that title; the title is kMakerDisplayName + kTitleTail.
-inline constexpr const char* kTitleTail = " - CF40710 Ethernet Update";
-// Device-type protection code the updater checks against the converter's boot
-// loader: "0x" and three upper-case hexadecimal digits. Our choice for the
-// 40710 family member: its last three product digits.
-inline constexpr const char* kProtectionCode = "0x710";
+// The updater's window title: the maker's display name, then a tail.
+inline constexpr const char* kMakerDisplayName = product::kMakerName;
+inline constexpr const char* kTitleTail = product::kUpdaterTitleTail;
+using product::kProtectionCode;
 
 // Files beside the program and in the MASTER directory.
 inline constexpr const char* kParameterFileName = "Ethernet_Update.xml";
 inline constexpr const char* kUpdaterProgramName = "Ethernet_Update.exe";
-inline constexpr const char* kFirmwareFileName = "Sim40710.sim";
+using product::kFirmwareFileName;
 
 // Echo client settings.
 inline constexpr int kReceiveTimeoutMs = 400;

@@ -4,10 +4,10 @@
 
 namespace update {
 
-shell::LaunchResult launch_updater(const std::filesystem::path& program) {
+common::LaunchResult launch_updater(const std::filesystem::path& program) {
   // The updater reads Ethernet_Update.xml from its current directory: it runs
   // in the program directory, wherever the configurator was started from.
-  return shell::Start_Program(program.string(), std::string(), false,
+  return common::Start_Program(program.string(), std::string(), false,
                               program.parent_path().string());
 }
 
@@ -28,10 +28,10 @@ std::string missing_files_text(const lang::LangTable& lang,
 
 std::function<void(const std::filesystem::path&)> reporting_start_updater(
     LaunchUpdater launch, common::Messenger& messenger, const lang::LangTable& lang,
-    shell::LaunchResult* last) {
+    common::LaunchResult* last) {
   return
       [launch = std::move(launch), &messenger, &lang, last](const std::filesystem::path& program) {
-        shell::LaunchResult r = launch ? launch(program) : shell::LaunchResult{};
+        common::LaunchResult r = launch ? launch(program) : common::LaunchResult{};
         if (last) *last = r;
         if (!r.started) messenger.error(updater_not_started_text(lang, program));
       };

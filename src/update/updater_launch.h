@@ -9,7 +9,7 @@
 
 #include "common/messages.h"
 #include "lang/lang_table.h"
-#include "shell/program_launcher.h"
+#include "common/program_launcher.h"
 
 namespace update {
 
@@ -20,11 +20,11 @@ inline constexpr int kEntryUpdaterNotStarted = 1041;
 inline constexpr int kEntryUpdateFileMissing = 1042;
 
 // Runs the updater and waits for it.
-using LaunchUpdater = std::function<shell::LaunchResult(const std::filesystem::path& program)>;
+using LaunchUpdater = std::function<common::LaunchResult(const std::filesystem::path& program)>;
 
 // The shell's program launcher: no parameters, normal window, run in the
 // directory that holds the program.
-shell::LaunchResult launch_updater(const std::filesystem::path& program);
+common::LaunchResult launch_updater(const std::filesystem::path& program);
 
 // Entry 1041 followed by the program path.
 std::string updater_not_started_text(const lang::LangTable& lang,
@@ -39,6 +39,6 @@ std::string missing_files_text(const lang::LangTable& lang,
 // updater ends is not evaluated. `last` (optional) receives the launch result.
 std::function<void(const std::filesystem::path&)> reporting_start_updater(
     LaunchUpdater launch, common::Messenger& messenger, const lang::LangTable& lang,
-    shell::LaunchResult* last = nullptr);
+    common::LaunchResult* last = nullptr);
 
 }  // namespace update

@@ -5,6 +5,7 @@
 #include "common/file_io.h"
 #include "common/project_xml.h"
 #include "update/update_constants.h"
+#include "common/project_files.h"
 
 namespace update {
 
@@ -30,11 +31,11 @@ void append_operation(pugi::xml_node operations, Target target, const UpdaterPar
       go_to_app_after = p.option == kOptionFirmware ? "1" : "0";
       break;
     case Target::Bank1:
-      file = (p.active_project_dir / "bin" / "bank1.bin").string();
+      file = (p.active_project_dir / common::kBinDirName / common::kBank1File).string();
       start_address = "0x07000";
       break;
     case Target::Bank2:
-      file = (p.active_project_dir / "bin" / "bank2.bin").string();
+      file = (p.active_project_dir / common::kBinDirName / common::kBank2File).string();
       start_address = "0x68800";
       go_to_app_after = "1";
       break;

@@ -6,6 +6,7 @@
 #include <set>
 
 #include "desc_fixture.h"
+#include "support/recording_messenger.h"
 
 namespace {
 

@@ -13,6 +13,7 @@
 #include "image_fixture.h"
 #include "lang/lang_table.h"
 #include "support/temp_dir.h"
+#include "support/recording_messenger.h"
 
 using image::get_u16;
 using image::get_u32;

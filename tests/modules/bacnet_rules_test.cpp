@@ -4,6 +4,7 @@
 
 #include "module_test_support.h"
 #include "support/temp_dir.h"
+#include "support/recording_messenger.h"
 
 using namespace module_test;
 using modules::ModuleRules;

@@ -11,6 +11,7 @@
 #include "modules/module_registry.h"
 #include "modules/snmp_rules.h"
 #include "support/temp_dir.h"
+#include "support/recording_messenger.h"
 
 using namespace module_test;
 using common::RecordingMessenger;

@@ -5,6 +5,7 @@
 #include <filesystem>
 
 #include "support/temp_dir.h"
+#include "support/recording_messenger.h"
 
 using testing_support::TempDir;
 using testing_support::write_bytes;

@@ -19,7 +19,7 @@ TEST(SoftOptions, EnabledStatesForEveryCombination) {
 }
 
 TEST(SoftOptions, StoreKeepsDisabledUpdateMarkAndTouchesNothingElse) {
-  shell::ConfSettings s;
+  app::ConfSettings s;
   s.Active_Project = "Plant";
   s.ipaddress = "10.0.0.7";
   s.language = "English";
@@ -27,7 +27,7 @@ TEST(SoftOptions, StoreKeepsDisabledUpdateMarkAndTouchesNothingElse) {
   s.Double_Click_Auto_Size = true;
   // Internet off: the update box is disabled but still ticked.
   options::store_options(s, "Italiano", OptionChecks{false, true, true, false});
-  shell::ConfSettings want;
+  app::ConfSettings want;
   want.Active_Project = "Plant";
   want.ipaddress = "10.0.0.7";
   want.language = "Italiano";

@@ -1,4 +1,4 @@
-#include "rules/ethernetip_rules.h"
+#include "modules/ethernetip_rules.h"
 
 #include <gtest/gtest.h>
 
@@ -8,8 +8,9 @@
 
 #include "common/messages.h"
 #include "lang/lang_table.h"
-#include "rules/ethernetip_check.h"
+#include "modules/ethernetip_check.h"
 #include "support/temp_dir.h"
+#include "support/recording_messenger.h"
 
 using common::Messenger;
 using common::RecordingMessenger;

@@ -7,7 +7,8 @@
 
 #include "common/messages.h"
 #include "lang/lang_table.h"
-#include "rules/ethernetip_rules.h"
+#include "modules/ethernetip_rules.h"
+#include "support/recording_messenger.h"
 
 using common::Messenger;
 using common::RecordingMessenger;

@@ -5,7 +5,7 @@
 #include <QLineEdit>
 #include <QtTest>
 
-#include "shell/settings.h"
+#include "app/settings.h"
 #include "support/ui_harness.h"
 #include "update/TFBoot.h"
 #include "update/fakes.h"
@@ -53,7 +53,7 @@ struct Bench {
   std::function<update_test::Step(int)> script = [](int) { return answer(); };
   std::shared_ptr<update_test::FakeConverter> converter;
   std::vector<fs::path> launched;
-  shell::LaunchResult launch_result{true, true, 0, 4242};
+  common::LaunchResult launch_result{true, true, 0, 4242};
   // What the dialog showed while the converter was being asked.
   std::vector<bool> update_enabled_during_test;
   std::vector<bool> busy_cursor_during_test;
@@ -61,9 +61,9 @@ struct Bench {
 
   explicit Bench(const std::string& remembered_address = "") {
     if (!remembered_address.empty()) {
-      shell::ConfSettings s;
+      app::ConfSettings s;
       s.ipaddress = remembered_address;
-      if (!shell::write_settings(h.dir.path(), s).ok) qFatal("settings not written");
+      if (!app::write_settings(h.dir.path(), s).ok) qFatal("settings not written");
     }
     // The maker's updater and firmware file in place.
     write_bytes(h.dir / "Ethernet_Update.exe", "updater");
@@ -337,7 +337,7 @@ class BootTest : public QObject {
 
     // The remembered address is saved at the end of the run.
     b.h.main().close();
-    QCOMPARE(shell::read_settings(b.h.dir.path()).ipaddress, std::string("10.0.0.7"));
+    QCOMPARE(app::read_settings(b.h.dir.path()).ipaddress, std::string("10.0.0.7"));
   }
 
   void executeWithASilentConverter() {
@@ -360,7 +360,7 @@ class BootTest : public QObject {
   void updaterThatCannotBeStartedIsReported() {
     // Refused by the launcher.
     Bench b;
-    b.launch_result = shell::LaunchResult{};
+    b.launch_result = common::LaunchResult{};
     b.open();
     b.set_fields({"10", "0", "0", "7"});
     click(b.dlg.get(), "Btn_Update");

@@ -3,7 +3,7 @@
 #include <cstdlib>
 
 #include "descfiles/TFProfinetFileName.h"
-#include "shell/settings.h"
+#include "app/settings.h"
 #include "support/ui_harness.h"
 
 using namespace uitest;
@@ -22,9 +22,9 @@ struct Project : Harness {
     ::tzset();
     ::setenv("SOURCE_DATE_EPOCH", "1705331229", 1);
     fs::create_directories(dir / "PROJECTS" / "P" / "bin");
-    shell::ConfSettings s;
+    app::ConfSettings s;
     s.Active_Project = "P";
-    shell::write_settings(dir.path(), s);
+    app::write_settings(dir.path(), s);
     start();
     ::unsetenv("SOURCE_DATE_EPOCH");
   }

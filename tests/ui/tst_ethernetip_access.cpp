@@ -10,7 +10,7 @@
 #include "rules/RuleTableModel.h"
 #include "rules/RuleTableView.h"
 #include "rules/TFEtherNEtIP_EDS.h"
-#include "rules/TFEtherNetIP_Master_Access.h"
+#include "modules/TFEtherNetIP_Master_Access.h"
 #include "support/ui_harness.h"
 
 using namespace uitest;

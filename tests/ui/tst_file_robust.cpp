@@ -7,7 +7,7 @@
 #include <unistd.h>
 
 #include "params/TFParGen.h"
-#include "rules/TFEtherNetIP_Master_Access.h"
+#include "modules/TFEtherNetIP_Master_Access.h"
 #include "support/ui_harness.h"
 
 using namespace uitest;
@@ -18,9 +18,9 @@ namespace {
 struct Project : Harness {
   Project() {
     fs::create_directories(dir / "PROJECTS" / "P" / "bin");
-    shell::ConfSettings s;
+    app::ConfSettings s;
     s.Active_Project = "P";
-    shell::write_settings(dir.path(), s);
+    app::write_settings(dir.path(), s);
     start();
   }
   fs::path project() const { return dir / "PROJECTS" / "P"; }

@@ -11,8 +11,8 @@
 
 #include "image/bank_compiler.h"
 #include "rules/RuleTableView.h"
-#include "rules/ethernetip_rules.h"
-#include "shell/settings.h"
+#include "modules/ethernetip_rules.h"
+#include "app/settings.h"
 #include "support/ui_harness.h"
 #include "update/icmp_echo.h"
 #include "update/updater_params.h"
@@ -295,7 +295,7 @@ class MainPathTest : public QObject {
     // 6. Close: the settings remember the configuration and the address.
     click(&w, "Btn_Close");
     QVERIFY(!w.isVisible());
-    const shell::ConfSettings s = shell::read_settings(h.dir.path());
+    const app::ConfSettings s = app::read_settings(h.dir.path());
     QCOMPARE(s.Active_Project, std::string(kProject));
     QCOMPARE(s.ipaddress, std::string("127.0.0.1"));
     QVERIFY(h.messages.log.empty());

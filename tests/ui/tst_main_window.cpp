@@ -7,11 +7,12 @@
 #include <QScreen>
 #include <QtTest>
 
-#include "common/UiKit.h"
+#include "app/UiKit.h"
 #include "params/TFParGen.h"
 #include "project/TFNew_Project.h"
 #include "project/TFOpenConf.h"
-#include "shell/settings.h"
+#include "project/project_store.h"
+#include "app/settings.h"
 #include "support/ui_harness.h"
 
 using namespace uitest;
@@ -60,8 +61,8 @@ class MainWindowTest : public QObject {
     QCOMPARE(h.messages.texts(), std::vector<std::string>{"Error! Project not Valid"});
     QCOMPARE(h.messages.log[0].kind, common::RecordingMessenger::Entry::Kind::Error);
     w.close();
-    const shell::ConfSettings s = shell::read_settings(h.dir.path());
-    QCOMPARE(s, shell::ConfSettings{});
+    const app::ConfSettings s = app::read_settings(h.dir.path());
+    QCOMPARE(s, app::ConfSettings{});
     QVERIFY(fs::exists(h.dir / "Zozevoride.xml"));
   }
 
@@ -104,9 +105,9 @@ class MainWindowTest : public QObject {
   void restoresLastConfigurationOrNoneWhenDeleted() {
     Harness h;
     fs::create_directories(h.dir / "PROJECTS" / "Plant");
-    shell::ConfSettings s;
+    app::ConfSettings s;
     s.Active_Project = "Plant";
-    QVERIFY(shell::write_settings(h.dir.path(), s).ok);
+    QVERIFY(app::write_settings(h.dir.path(), s).ok);
     h.start();
     QCOMPARE(label_text(&h.main(), "L_Name_Conf"), QString("Opened Configuration of the Converter : "));
     QCOMPARE(label_text(&h.main(), "L_Name_Conf_L2"), QString("Plant"));
@@ -114,13 +115,13 @@ class MainWindowTest : public QObject {
 
     Harness g;
     s.Active_Project = "Gone";
-    QVERIFY(shell::write_settings(g.dir.path(), s).ok);
+    QVERIFY(app::write_settings(g.dir.path(), s).ok);
     g.start();
     QVERIFY(g.state.Active_Project.empty());
     QVERIFY(!g.state.has_project());
     QCOMPARE(label_text(&g.main(), "L_Name_Conf"), QString("None Configuration Opened "));
     g.main().close();
-    QCOMPARE(shell::read_settings(g.dir.path()).Active_Project, std::string());
+    QCOMPARE(app::read_settings(g.dir.path()).Active_Project, std::string());
   }
 
   void closeBoxWritesLikeCloseButton() {
@@ -128,11 +129,11 @@ class MainWindowTest : public QObject {
     for (int i = 0; i < 2; ++i) {
       Harness h;
       fs::create_directories(h.dir / "PROJECTS" / "Demo");
-      shell::ConfSettings s;
+      app::ConfSettings s;
       s.Active_Project = "Demo";
       s.ipaddress = "10.1.1.1";
       s.enable_internet = true;
-      QVERIFY(shell::write_settings(h.dir.path(), s).ok);
+      QVERIFY(app::write_settings(h.dir.path(), s).ok);
       fs::remove(h.dir / "Zozevoride.xml.bak");
       h.start();
       h.main().show();
@@ -143,7 +144,7 @@ class MainWindowTest : public QObject {
         h.main().close();
       QVERIFY(!h.main().isVisible());
       bytes[i] = testing_support::read_bytes(h.dir / "Zozevoride.xml");
-      QCOMPARE(shell::read_settings(h.dir.path()), s);
+      QCOMPARE(app::read_settings(h.dir.path()), s);
     }
     QCOMPARE(bytes[0], bytes[1]);
   }
@@ -177,20 +178,20 @@ class MainWindowTest : public QObject {
     fs::create_directories(h.dir / "LANGUAGE");
     testing_support::write_bytes(h.dir / "LANGUAGE" / "Deutsch.lng",
                                  "STR0015 = Neue Konfiguration\nSTR0009 = Keine Konfiguration \xB6\n");  // Windows-1252 pilcrow
-    shell::ConfSettings s;
+    app::ConfSettings s;
     s.language = "Deutsch";
-    QVERIFY(shell::write_settings(h.dir.path(), s).ok);
+    QVERIFY(app::write_settings(h.dir.path(), s).ok);
     h.start();
     QCOMPARE(child<QPushButton>(&h.main(), "Btn_New")->text(), QString("Neue Konfiguration"));
     QCOMPARE(label_text(&h.main(), "L_Name_Conf"), QString("Keine Konfiguration "));
 
     Harness g;
     s.language = "Vanished";
-    QVERIFY(shell::write_settings(g.dir.path(), s).ok);
+    QVERIFY(app::write_settings(g.dir.path(), s).ok);
     g.start();
     QCOMPARE(g.state.Conf_Settings.language, std::string("English"));
     g.main().close();
-    QCOMPARE(shell::read_settings(g.dir.path()).language, std::string("English"));
+    QCOMPARE(app::read_settings(g.dir.path()).language, std::string("English"));
   }
 
   void changeLanguageRelabelsEveryWindow() {
@@ -247,10 +248,10 @@ class MainWindowTest : public QObject {
   void timerRunsOnlyWithBothInternetOptions() {
     for (int mask = 0; mask < 4; ++mask) {
       Harness h;
-      shell::ConfSettings s;
+      app::ConfSettings s;
       s.enable_internet = mask & 1;
       s.enable_update = mask & 2;
-      QVERIFY(shell::write_settings(h.dir.path(), s).ok);
+      QVERIFY(app::write_settings(h.dir.path(), s).ok);
       h.start();
       QCOMPARE(h.main().Timer_Update().isActive(), mask == 3);
       QCOMPARE(h.main().update_timer().enabled(), mask == 3);
@@ -261,9 +262,9 @@ class MainWindowTest : public QObject {
 
   void updateNoticeFollowsTheCheck() {
     Harness h;
-    shell::ConfSettings s;
+    app::ConfSettings s;
     s.enable_internet = s.enable_update = true;
-    QVERIFY(shell::write_settings(h.dir.path(), s).ok);
+    QVERIFY(app::write_settings(h.dir.path(), s).ok);
     h.start();
     auto& w = h.main();
     // Both options on at start: the first check comes after a full minute. A
@@ -307,9 +308,9 @@ class MainWindowTest : public QObject {
   void updateDeviceReportsImagesThatCannotBeWritten() {
     Harness h;
     fs::create_directories(h.dir / "PROJECTS" / "P");
-    shell::ConfSettings s;
+    app::ConfSettings s;
     s.Active_Project = "P";
-    QVERIFY(shell::write_settings(h.dir.path(), s).ok);
+    QVERIFY(app::write_settings(h.dir.path(), s).ok);
     h.start();
     testing_support::write_bytes(h.dir / "PROJECTS" / "P" / "bin", "not a directory");
     // The dialog opens (a firmware-only transfer needs no bank file); a
@@ -398,7 +399,7 @@ class MainWindowTest : public QObject {
     });
     click(&h.main(), "Btn_Opz");
     QVERIFY(fs::exists(h.dir / "Zozevoride.xml"));
-    const shell::ConfSettings s = shell::read_settings(h.dir.path());
+    const app::ConfSettings s = app::read_settings(h.dir.path());
     QVERIFY(s.enable_internet && s.enable_update);
     QVERIFY(h.main().Timer_Update().isActive());
     on_modal([](QWidget* m) {
@@ -492,9 +493,9 @@ class MainWindowTest : public QObject {
     fs::create_directories(h.dir / "PROJECTS" / "demo");
     fs::create_directories(h.dir / "PROJECTS" / ".hidden");
     fs::create_directories(h.dir / "PROJECTS" / "Demo");  // the directory is gone before start
-    shell::ConfSettings s;
+    app::ConfSettings s;
     s.Active_Project = "Demo";
-    QVERIFY(shell::write_settings(h.dir.path(), s).ok);
+    QVERIFY(app::write_settings(h.dir.path(), s).ok);
     h.start();
     QStringList listed;
     QString selected;
@@ -537,9 +538,9 @@ class MainWindowTest : public QObject {
     const std::string long_name(150, 'L');
     fs::create_directories(h.dir / "PROJECTS" / long_name);
     fs::create_directories(h.dir / "PROJECTS" / "   ");
-    shell::ConfSettings s;
+    app::ConfSettings s;
     s.Active_Project = long_name;
-    QVERIFY(shell::write_settings(h.dir.path(), s).ok);
+    QVERIFY(app::write_settings(h.dir.path(), s).ok);
     h.start();
     auto* name = child<QLabel>(&h.main(), "L_Name_Conf_L2");
     QVERIFY(name->text() != QString::fromStdString(long_name));

@@ -22,9 +22,9 @@ namespace {
 struct Project : Harness {
   Project() {
     fs::create_directories(dir / "PROJECTS" / "P" / "bin");
-    shell::ConfSettings s;
+    app::ConfSettings s;
     s.Active_Project = "P";
-    shell::write_settings(dir.path(), s);
+    app::write_settings(dir.path(), s);
     start();
   }
   fs::path file() const { return dir / "PROJECTS" / "P" / "ParGen.xml"; }

@@ -9,8 +9,8 @@
 #include <QtTest>
 
 #include "common/MessageBoxMessenger.h"
-#include "common/UiKit.h"
-#include "shell/settings.h"
+#include "app/UiKit.h"
+#include "app/settings.h"
 #include "support/ui_harness.h"
 #include "update/TFBoot.h"
 
@@ -65,10 +65,10 @@ class PlainTextTest : public QObject {
                                  "STR0001 = " + img + " step\nSTR0002 = " + bold +
                                      "\nSTR0012 = " + img + " hint\nSTR1006 = " + bold + img +
                                      "\nSTR1035 = " + img + "\n");
-    shell::ConfSettings s;
+    app::ConfSettings s;
     s.language = "Trap";
     s.Active_Project = conf;
-    QVERIFY(shell::write_settings(h.dir.path(), s).ok);
+    QVERIFY(app::write_settings(h.dir.path(), s).ok);
     {
       Watchdog w(60);
       h.start();  // creates every window

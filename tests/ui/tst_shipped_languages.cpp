@@ -3,8 +3,8 @@
 #include <QtTest>
 
 #include "options/TFSoftOptions.h"
-#include "shell/app_state.h"
-#include "shell/settings.h"
+#include "app/app_state.h"
+#include "app/settings.h"
 #include "support/ui_harness.h"
 
 using namespace uitest;
@@ -81,9 +81,9 @@ class ShippedLanguagesTest : public QObject {
     click(&h.main(), "Btn_Opz");
     QCOMPARE(checks, 4);
     // OK stores the last choice, and the next start comes up in it.
-    QCOMPARE(shell::read_settings(h.dir.path()).language, std::string("Italiano"));
-    shell::AppState next;
-    shell::start_up(next, h.dir.path());
+    QCOMPARE(app::read_settings(h.dir.path()).language, std::string("Italiano"));
+    app::AppState next;
+    app::start_up(next, h.dir.path());
     QCOMPARE(next.text(15), std::string("Nuova configurazione"));
   }
 };

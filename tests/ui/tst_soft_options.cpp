@@ -5,8 +5,8 @@
 
 #include "options/TFSoftOptions.h"
 #include "options/http_test_server.h"
-#include "shell/app_state.h"
-#include "shell/settings.h"
+#include "app/app_state.h"
+#include "app/settings.h"
 #include "support/ui_harness.h"
 
 using namespace uitest;
@@ -203,9 +203,9 @@ class SoftOptionsTest : public QObject {
 
     // The next start reads the stored language.
     h.main().close();
-    QCOMPARE(shell::read_settings(h.dir.path()).language, std::string("English"));
-    shell::AppState next;
-    shell::start_up(next, h.dir.path());
+    QCOMPARE(app::read_settings(h.dir.path()).language, std::string("English"));
+    app::AppState next;
+    app::start_up(next, h.dir.path());
     QCOMPARE(next.text(15), std::string("New Configuration"));
 
     // Showing again begins with the stored language; the close box is a Cancel too.
@@ -254,16 +254,16 @@ class SoftOptionsTest : public QObject {
     QCOMPARE(result, int(QDialog::Accepted));
     QCOMPARE(h.state.Conf_Settings.language, std::string("Italiano"));
     h.main().Save_Setting();
-    QCOMPARE(shell::read_settings(h.dir.path()).language, std::string("Italiano"));
+    QCOMPARE(app::read_settings(h.dir.path()).language, std::string("Italiano"));
   }
 
   void vanishedLanguageLeavesTheSettingAlone() {
     Harness h;
     fs::create_directories(h.dir / "LANGUAGE");
     write_bytes(h.dir / "LANGUAGE" / "Italiano.lng", kItaliano);
-    shell::ConfSettings s;
+    app::ConfSettings s;
     s.language = "Italiano";
-    QVERIFY(shell::write_settings(h.dir.path(), s).ok);
+    QVERIFY(app::write_settings(h.dir.path(), s).ok);
     h.start();
     write_bytes(h.dir / "LANGUAGE" / "Ghost.lng", "");
     ui::TFSoftOptions dlg(h.ctx, &h.main());
@@ -307,13 +307,13 @@ class SoftOptionsTest : public QObject {
 
   void enabledStatesAndOkStoresEveryMark() {
     Harness h;
-    shell::ConfSettings s;
+    app::ConfSettings s;
     s.Active_Project = "";
     s.ipaddress = "10.9.8.7";
     s.enable_internet = false;
     s.enable_update = true;
     s.Double_Click_Auto_Size = true;
-    QVERIFY(shell::write_settings(h.dir.path(), s).ok);
+    QVERIFY(app::write_settings(h.dir.path(), s).ok);
     h.start();
     ui::TFSoftOptions dlg(h.ctx, &h.main());
     struct Step {
@@ -345,7 +345,7 @@ class SoftOptionsTest : public QObject {
     });
     QCOMPARE(done, int(std::size(steps)));
     QCOMPARE(result, int(QDialog::Accepted));
-    shell::ConfSettings want = s;
+    app::ConfSettings want = s;
     want.enable_jump_field_tables = true;  // the only mark that changed overall
     QCOMPARE(h.state.Conf_Settings, want);
 

@@ -25,6 +25,7 @@
 #endif
 #include "update/send_ping.h"
 #include "update/update_session.h"
+#include "support/recording_messenger.h"
 
 using update::EchoResult;
 using update::IcmpEchoClient;

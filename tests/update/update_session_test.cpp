@@ -4,6 +4,7 @@
 
 #include "support/temp_dir.h"
 #include "update/fakes.h"
+#include "support/recording_messenger.h"
 
 using common::RecordingMessenger;
 using testing_support::read_bytes;

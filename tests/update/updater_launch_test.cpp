@@ -8,6 +8,7 @@
 #include "support/temp_dir.h"
 #include "update/fakes.h"
 #include "update/update_session.h"
+#include "support/recording_messenger.h"
 
 using common::RecordingMessenger;
 using testing_support::read_bytes;
@@ -22,7 +23,7 @@ TEST(UpdaterLaunch, OnlyAnUpdaterThatCouldNotBeStartedIsReported) {
   const fs::path program = "/opt/cf40710/Ethernet_Update.exe";
   struct Case {
     const char* what;
-    shell::LaunchResult launch;
+    common::LaunchResult launch;
     bool reported;
   };
   const Case cases[] = {
@@ -35,7 +36,7 @@ TEST(UpdaterLaunch, OnlyAnUpdaterThatCouldNotBeStartedIsReported) {
   for (const Case& c : cases) {
     RecordingMessenger messenger;
     std::vector<fs::path> asked;
-    shell::LaunchResult last;
+    common::LaunchResult last;
     auto start = update::reporting_start_updater(
         [&](const fs::path& p) {
           asked.push_back(p);
@@ -67,7 +68,7 @@ TEST(UpdaterLaunch, RealLauncherRunsAnExecutableAndRefusesWhatCannotRun) {
   ASSERT_EQ(::chmod(script.c_str(), 0755), 0);
   // Started from elsewhere, it runs in the program directory all the same.
   ASSERT_NE(fs::canonical(fs::current_path()), fs::canonical(dir.path()));
-  shell::LaunchResult r = update::launch_updater(script);
+  common::LaunchResult r = update::launch_updater(script);
   EXPECT_TRUE(r.started);
   EXPECT_TRUE(r.ended);
   EXPECT_EQ(r.exit_code, 0);

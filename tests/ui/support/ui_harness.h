@@ -11,11 +11,12 @@
 
 #include "common/file_dialogs.h"
 #include "common/messages.h"
-#include "common/AppContext.h"
-#include "common/CfDialog.h"
+#include "app/AppContext.h"
+#include "app/CfDialog.h"
 #include "shell/AppWindows.h"
 #include "shell/TFZozevorideeFirmWare.h"
 #include "support/temp_dir.h"
+#include "support/recording_messenger.h"
 
 namespace uitest {
 
@@ -47,7 +48,7 @@ class QueuedFileDialogs : public common::FileDialogs {
 // The whole program in a temporary program directory, with recorded messages.
 struct Harness {
   testing_support::TempDir dir;
-  shell::AppState state;
+  app::AppState state;
   common::RecordingMessenger messages;
   QueuedFileDialogs file_dialogs;
   std::vector<std::string> opened_urls;

@@ -1,9 +1,9 @@
 #include <string>
 #include <vector>
 
-#include "shell/program_launcher.h"
+#include "common/program_launcher.h"
 
-namespace shell {
+namespace common {
 
 namespace {
 
@@ -49,4 +49,4 @@ std::string build_command_line(const std::string& program,
   return out;
 }
 
-}  // namespace shell
+}  // namespace common

@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-namespace shell {
+namespace common {
 
 inline constexpr std::uint32_t kProgramPollMs = 10;      // pause between two looks at the program
 inline constexpr std::uint32_t kProgramWaitMs = 150000;  // longest wait for the program to end
@@ -110,4 +110,4 @@ LaunchResult Start_Program(ProcessPlatform& platform, const WaitClock& clock,
 LaunchResult Start_Program(const std::string& NomeSW, const std::string& Parameter, bool tipo,
                            const std::string& working_dir = {});
 
-}  // namespace shell
+}  // namespace common

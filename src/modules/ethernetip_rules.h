@@ -1,7 +1,8 @@
 #pragma once
-// The EtherNet/IP connection table: its columns, its file
-// EtherNetIP_Master_Rules.xml, its validation and the EDS import into a row.
-// TFEtherNetIP_Master_Access shows an EtherNetIPRules and calls it.
+// The EtherNet/IP connection table: a module on the module frame, with its
+// columns, its file EtherNetIP_Master_Rules.xml, its checks and totals, and
+// the EDS import into a row. TFEtherNetIP_Master_Access shows an
+// EtherNetIPRules and calls it.
 #include <cstdint>
 #include <filesystem>
 #include <optional>
@@ -10,13 +11,23 @@
 
 #include "common/file_io.h"
 #include "common/messages.h"
+#include "common/project_files.h"
 #include "common/project_xml.h"
 #include "lang/lang_table.h"
+#include "modules/module_frame.h"
+#include "rules/eds_connection.h"
 #include "rules/rule_table.h"
+
+namespace modules {
+
+// The description of the connection table on the module frame.
+const ModuleDesc& ethernetip_module();
+
+}  // namespace modules
 
 namespace rules {
 
-inline constexpr const char* kEtherNetIPRulesFile = "EtherNetIP_Master_Rules.xml";
+using common::kEtherNetIPRulesFile;
 inline constexpr const char* kEtherNetIPRoot = "EtherNetIP_Master_Access";
 inline constexpr const char* kEtherNetIPVersion = "SW_VERSION = 1.009";
 inline constexpr int kEtherNetIPRows = 10;
@@ -49,7 +60,6 @@ inline constexpr int kEtherNetIPErrorRowEntry = 831;
 inline constexpr int kEtherNetIPTotalInputEntry = 838;
 inline constexpr int kEtherNetIPTotalOutputEntry = 839;
 inline constexpr int kEtherNetIPDeletePromptEntry = 840;
-inline constexpr int kMsgRowsNotSaved = 1106;
 
 // The connection table as created: 10 rules, 15 columns (none hidden), header
 // and hint entries, Enable column 1, key column 2 (IP Address).
@@ -84,19 +94,6 @@ std::string ethernetip_failure_text(const CheckFailure& failure, const lang::Lan
 // (a non-check-box cell that is not blank): saving would drop it.
 bool ethernetip_unsaved_rows_hold_data(const RuleTable& table);
 
-// A connection picked in the EDS dialog, as that dialog's table shows it
-// (numbers in decimal, header formats "Default" or a number). The fields are
-// in the order of that table's columns 3..8, so a chooser row r converts as
-// EdsConnectionTexts{r[3], r[4], r[5], r[6], r[7], r[8]}.
-struct EdsConnectionTexts {
-  std::string instance_ot;
-  std::string conn_point_ot;
-  std::string instance_to;
-  std::string conn_point_to;
-  std::string header_ot;
-  std::string header_to;
-};
-
 // First row whose IP Address and Instance T > O are both empty after
 // trimming; nullopt when all ten rows are taken.
 std::optional<int> ethernetip_first_free_row(const RuleTable& table);
@@ -105,29 +102,28 @@ std::optional<int> ethernetip_first_free_row(const RuleTable& table);
 // else changes. Returns the row, or nullopt (and no change) when none is free.
 std::optional<int> import_eds_connection(RuleTable& table, const EdsConnectionTexts& connection);
 
-// What OK did.
-enum class OkResult {
-  Saved,        // validated and written: close with OK
-  Invalid,      // a validation error was shown: stay open
-  Declined,     // the question about rows that would be dropped was answered No: stay open
-  WriteFailed,  // the file could not be written (message shown; old file intact): stay open
-};
+using modules::OkResult;
 
-// The state of the connection dialog between its controls and the file.
-class EtherNetIPRules {
+// The state of the connection dialog between its controls and the file: the
+// module frame's state with the table's own calls, which name the file
+// itself rather than the project directory.
+class EtherNetIPRules : public modules::ModuleRules {
  public:
   EtherNetIPRules();  // FormCreate: rows 1..10 reset
 
-  RuleTable& table() { return table_; }
-  const RuleTable& table() const { return table_; }
-  int max_input_bytes() const { return max_input_bytes_; }
-  int max_output_bytes() const { return max_output_bytes_; }
+  using ModuleRules::table;
+  RuleTable& table() { return table(0); }
+  const RuleTable& table() const { return table(0); }
+  int max_input_bytes() const { return total_limits[0]; }
+  int max_output_bytes() const { return total_limits[1]; }
 
   // Opening: reset the rows (ten enabled empty rows), set both maximum totals
   // to 1438, load `rules_file` when it exists, clear the row-copied flag.
   // Ok and Missing let the dialog open; Malformed or Unreadable mean the file
   // must not be overwritten: the dialog shows file_error_text() and stays shut.
-  common::XmlLoad FormShow(const std::filesystem::path& rules_file);
+  common::XmlLoad FormShow(const std::filesystem::path& rules_file) {
+    return FormShow_file(rules_file);
+  }
 
   // Validation; see validate_ethernetip.
   std::optional<CheckFailure> Controllo_dati() const;
@@ -136,19 +132,24 @@ class EtherNetIPRules {
   // the first row without an address hold data (only Yes goes on), save
   // atomically (error box with entry 1108 on failure).
   OkResult Btn_OKClick(const std::filesystem::path& rules_file, common::Messenger& messenger,
-                       const lang::LangTable& lang) const;
+                       const lang::LangTable& lang) const {
+    return Btn_OKClick_file(rules_file, messenger, lang);
+  }
 
   // Row buttons on the current row; see RuleTable. Insert enables the new row.
-  RowOpResult Btn_DelRowClick(common::Messenger& messenger, const lang::LangTable& lang);
-  RowOpResult Btn_InsRowClick(common::Messenger& messenger, const lang::LangTable& lang);
-  RowOpResult Btn_CopyRowClick(RowCopyBuffer& buffer);
+  RowOpResult Btn_DelRowClick(common::Messenger& messenger, const lang::LangTable& lang) {
+    return ModuleRules::Btn_DelRowClick(0, messenger, lang);
+  }
+  RowOpResult Btn_InsRowClick(common::Messenger& messenger, const lang::LangTable& lang) {
+    return ModuleRules::Btn_InsRowClick(0, messenger, lang);
+  }
+  RowOpResult Btn_CopyRowClick(RowCopyBuffer& buffer) {
+    return ModuleRules::Btn_CopyRowClick(0, buffer);
+  }
   RowOpResult Btn_PasteRowClick(const RowCopyBuffer& buffer, common::Messenger& messenger,
-                                const lang::LangTable& lang);
-
- private:
-  RuleTable table_;
-  int max_input_bytes_ = kEtherNetIPMaxTotalBytes;
-  int max_output_bytes_ = kEtherNetIPMaxTotalBytes;
+                                const lang::LangTable& lang) {
+    return ModuleRules::Btn_PasteRowClick(0, buffer, messenger, lang);
+  }
 };
 
 }  // namespace rules

@@ -1,4 +1,4 @@
-#include "shell/program_launcher.h"
+#include "common/program_launcher.h"
 
 #include <gtest/gtest.h>
 #ifdef _WIN32
@@ -26,7 +26,7 @@ namespace {
 struct FakeTime {
   std::uint64_t now = 0;
   std::vector<std::uint32_t> pauses;
-  shell::WaitClock clock() {
+  common::WaitClock clock() {
     return {[this] { return now; },
             [this](std::uint32_t ms) {
               pauses.push_back(ms);
@@ -38,8 +38,8 @@ struct FakeTime {
 // The real clock, counting the pauses.
 struct CountingClock {
   int pauses = 0;
-  shell::WaitClock clock() {
-    shell::WaitClock real = shell::WaitClock::steady();
+  common::WaitClock clock() {
+    common::WaitClock real = common::WaitClock::steady();
     return {real.now_ms, [this, real](std::uint32_t ms) {
               ++pauses;
               real.pause(ms);
@@ -47,7 +47,7 @@ struct CountingClock {
   }
 };
 
-class FakeProcess : public shell::StartedProcess {
+class FakeProcess : public common::StartedProcess {
  public:
   FakeProcess(int polls_until_end, bool* destroyed)
       : left_(polls_until_end), destroyed_(destroyed) {}
@@ -61,7 +61,7 @@ class FakeProcess : public shell::StartedProcess {
   bool* destroyed_;
 };
 
-class FakePlatform : public shell::ProcessPlatform {
+class FakePlatform : public common::ProcessPlatform {
  public:
   int polls_until_end = 0;
   bool fail = false;
@@ -70,7 +70,7 @@ class FakePlatform : public shell::ProcessPlatform {
   std::vector<std::string> arguments;
   bool hidden = false;
   std::string working_dir;
-  std::unique_ptr<shell::StartedProcess> start(const std::string& p,
+  std::unique_ptr<common::StartedProcess> start(const std::string& p,
                                                const std::vector<std::string>& a, bool h,
                                                const std::string& dir) override {
     program = p;
@@ -91,7 +91,7 @@ TEST(StartProgramLoop, EndsAfterThePollThatSeesTheEnd) {
     FakePlatform platform;
     platform.polls_until_end = c.polls_until_end;
     FakeTime t;
-    auto r = shell::Start_Program(platform, t.clock(), "/opt/x/Ethernet_Update", {"a"}, true);
+    auto r = common::Start_Program(platform, t.clock(), "/opt/x/Ethernet_Update", {"a"}, true);
     EXPECT_TRUE(r.started);
     EXPECT_TRUE(r.ended);
     EXPECT_EQ(r.exit_code, 3);
@@ -108,7 +108,7 @@ TEST(StartProgramLoop, GivesUpAfter150000MsAndLeavesTheProgram) {
   platform.polls_until_end = -1;
   FakeTime t;
   t.now = 1000;
-  auto r = shell::Start_Program(platform, t.clock(), "/bin/x", {}, false);
+  auto r = common::Start_Program(platform, t.clock(), "/bin/x", {}, false);
   EXPECT_TRUE(r.started);
   EXPECT_FALSE(r.ended);
   EXPECT_FALSE(r.exit_code);
@@ -122,9 +122,9 @@ TEST(StartProgramLoop, TickWrapDoesNoHarm) {
   platform.polls_until_end = -1;
   FakeTime t;
   t.now = std::numeric_limits<std::uint64_t>::max() - 25;
-  shell::LaunchOptions o;
+  common::LaunchOptions o;
   o.wait_bound_ms = 100;
-  auto r = shell::Start_Program(platform, t.clock(), "/bin/x", {}, false, o);
+  auto r = common::Start_Program(platform, t.clock(), "/bin/x", {}, false, o);
   EXPECT_FALSE(r.ended);
   EXPECT_EQ(t.pauses.size(), 10u);
 }
@@ -133,7 +133,7 @@ TEST(StartProgramLoop, NothingStartedMeansNoWait) {
   FakePlatform platform;
   platform.fail = true;
   FakeTime t;
-  auto r = shell::Start_Program(platform, t.clock(), "/bin/x", {}, false);
+  auto r = common::Start_Program(platform, t.clock(), "/bin/x", {}, false);
   EXPECT_FALSE(r.started);
   EXPECT_FALSE(r.ended);
   EXPECT_EQ(r.process_id, 0);
@@ -160,7 +160,7 @@ TEST(SplitParameters, WindowsCommandLineRules) {
       {"a\\\\\\\"b", V{"a\\\"b"}},     // \\\" is a backslash and a quote
       {"\"open quote", V{"open quote"}},
   };
-  for (const auto& c : cases) EXPECT_EQ(shell::split_parameters(c.text), c.args) << c.text;
+  for (const auto& c : cases) EXPECT_EQ(common::split_parameters(c.text), c.args) << c.text;
 }
 
 TEST(BuildCommandLine, SplitsBackIntoTheSameArguments) {
@@ -175,10 +175,10 @@ TEST(BuildCommandLine, SplitsBackIntoTheSameArguments) {
       V{"%PATH%", "*", "$HOME", "x&y|z"},
   };
   for (const V& args : cases) {
-    const std::string line = shell::build_command_line("C:\\Program Files\\x.exe", args);
+    const std::string line = common::build_command_line("C:\\Program Files\\x.exe", args);
     V expected{"C:\\Program Files\\x.exe"};
     expected.insert(expected.end(), args.begin(), args.end());
-    EXPECT_EQ(shell::split_parameters(line), expected) << line;
+    EXPECT_EQ(common::split_parameters(line), expected) << line;
   }
 }
 
@@ -202,9 +202,9 @@ bool disappears(pid_t pid) {
 }
 
 TEST(StartProgram, ProgramThatEndsAtOnce) {
-  shell::PosixProcessPlatform platform;
+  common::PosixProcessPlatform platform;
   CountingClock c;
-  auto r = shell::Start_Program(platform, c.clock(), "/bin/true", {}, false);
+  auto r = common::Start_Program(platform, c.clock(), "/bin/true", {}, false);
   EXPECT_TRUE(r.started);
   EXPECT_TRUE(r.ended);
   EXPECT_EQ(r.exit_code, 0);
@@ -214,7 +214,7 @@ TEST(StartProgram, ProgramThatEndsAtOnce) {
 TEST(StartProgram, ParameterTextReachesTheProgramUnchanged) {
   TempDir dir;
   const std::string out = (dir / "out.txt").string();
-  auto r = shell::Start_Program(
+  auto r = common::Start_Program(
       "/bin/sh", "-c \"printf '%s|' \\\"$@\\\" > '" + out + "'; exit 7\" sh \"a b\" $HOME *",
       false);
   EXPECT_TRUE(r.started);
@@ -224,11 +224,11 @@ TEST(StartProgram, ParameterTextReachesTheProgramUnchanged) {
 }
 
 TEST(StartProgram, ProgramThatOutlastsTheBoundKeepsRunning) {
-  shell::PosixProcessPlatform platform;
-  shell::LaunchOptions o;
+  common::PosixProcessPlatform platform;
+  common::LaunchOptions o;
   o.wait_bound_ms = 200;
   auto r =
-      shell::Start_Program(platform, shell::WaitClock::steady(), "/bin/sleep", {"30"}, false, o);
+      common::Start_Program(platform, common::WaitClock::steady(), "/bin/sleep", {"30"}, false, o);
   ASSERT_TRUE(r.started);
   EXPECT_FALSE(r.ended);
   const pid_t pid = static_cast<pid_t>(r.process_id);
@@ -242,11 +242,11 @@ TEST(StartProgram, ProgramThatOutlastsTheBoundKeepsRunning) {
 TEST(StartProgram, NothingToStart) {
   TempDir dir;
   testing_support::write_bytes(dir / "plain.txt", "not a program");
-  shell::PosixProcessPlatform platform;
+  common::PosixProcessPlatform platform;
   for (const std::string& p : {(dir / "missing").string(), (dir / "plain.txt").string(),
                                dir.path().string(), std::string()}) {
     CountingClock c;
-    auto r = shell::Start_Program(platform, c.clock(), p, {}, false);
+    auto r = common::Start_Program(platform, c.clock(), p, {}, false);
     EXPECT_FALSE(r.started) << p;
     EXPECT_EQ(c.pauses, 0) << p;
   }
@@ -259,10 +259,10 @@ TEST(StartProgram, RunsInTheGivenWorkingDirectory) {
   const std::string here = fs::current_path().string();
   // A real child that records the directory it runs in.
   const std::string script = "pwd -P > \"" + (dir / "cwd.txt").string() + "\"";
-  shell::PosixProcessPlatform platform;
-  shell::LaunchOptions o;
+  common::PosixProcessPlatform platform;
+  common::LaunchOptions o;
   o.working_dir = work.string();
-  auto r = shell::Start_Program(platform, shell::WaitClock::steady(), "/bin/sh", {"-c", script},
+  auto r = common::Start_Program(platform, common::WaitClock::steady(), "/bin/sh", {"-c", script},
                                 false, o);
   ASSERT_TRUE(r.ended);
   EXPECT_EQ(testing_support::read_bytes(dir / "cwd.txt"),
@@ -271,7 +271,7 @@ TEST(StartProgram, RunsInTheGivenWorkingDirectory) {
 
   // Without a directory the child inherits ours.
   o.working_dir.clear();
-  r = shell::Start_Program(platform, shell::WaitClock::steady(), "/bin/sh", {"-c", script}, false,
+  r = common::Start_Program(platform, common::WaitClock::steady(), "/bin/sh", {"-c", script}, false,
                            o);
   ASSERT_TRUE(r.ended);
   EXPECT_EQ(testing_support::read_bytes(dir / "cwd.txt"), fs::canonical(here).string() + "\n");
@@ -279,16 +279,16 @@ TEST(StartProgram, RunsInTheGivenWorkingDirectory) {
   // A directory that cannot be entered starts nothing.
   o.working_dir = (dir / "missing").string();
   CountingClock c;
-  r = shell::Start_Program(platform, c.clock(), "/bin/true", {}, false, o);
+  r = common::Start_Program(platform, c.clock(), "/bin/true", {}, false, o);
   EXPECT_FALSE(r.started);
 }
 
 TEST(StartProgram, WorkingDirectoryReachesThePlatform) {
   FakePlatform platform;
   CountingClock c;
-  shell::LaunchOptions o;
+  common::LaunchOptions o;
   o.working_dir = "/opt/x";
-  shell::Start_Program(platform, c.clock(), "/opt/x/Ethernet_Update", {}, false, o);
+  common::Start_Program(platform, c.clock(), "/opt/x/Ethernet_Update", {}, false, o);
   EXPECT_EQ(platform.working_dir, "/opt/x");
 }
 
@@ -296,9 +296,9 @@ TEST(StartProgram, ChildGetsOnlyTheStandardDescriptors) {
   int fds[2];
   ASSERT_EQ(::pipe(fds), 0);  // inheritable on purpose
   const std::string fd = std::to_string(fds[0]);
-  shell::PosixProcessPlatform platform;
+  common::PosixProcessPlatform platform;
   auto r =
-      shell::Start_Program(platform, shell::WaitClock::steady(), "/bin/sh",
+      common::Start_Program(platform, common::WaitClock::steady(), "/bin/sh",
                            {"-c", "test -e /proc/self/fd/" + fd + " && exit 1; exit 0"}, false);
   ::close(fds[0]);
   ::close(fds[1]);
@@ -320,7 +320,7 @@ TEST(StartProgram, ChildGetsItsArgumentsItsFolderAndGivesItsExitCode) {
   TempDir dir;
   const auto exe = copy_child(dir);
   // A relative file name: the child writes it into its working directory.
-  auto r = shell::Start_Program(exe.string(), "report out.txt 7 \"a b\" %PATH% * \"say \"\"hi\"\"\"",
+  auto r = common::Start_Program(exe.string(), "report out.txt 7 \"a b\" %PATH% * \"say \"\"hi\"\"\"",
                                 false, dir.path().string());
   EXPECT_TRUE(r.started);
   EXPECT_TRUE(r.ended);
@@ -346,29 +346,29 @@ TEST(StartProgram, RunsInTheGivenWorkingDirectoryOrOurs) {
     const std::string text = testing_support::read_bytes(dir / "cwd.txt");
     return text.substr(0, text.find('\n'));
   };
-  auto r = shell::Start_Program(exe.string(), "report \"" + out + "\" 0", false, work.string());
+  auto r = common::Start_Program(exe.string(), "report \"" + out + "\" 0", false, work.string());
   ASSERT_TRUE(r.ended);
   EXPECT_TRUE(std::filesystem::equivalent(reported(), work)) << reported();
   EXPECT_EQ(std::filesystem::current_path(), here);  // ours is untouched
 
   // Without a directory the child inherits ours.
-  r = shell::Start_Program(exe.string(), "report \"" + out + "\" 0", false);
+  r = common::Start_Program(exe.string(), "report \"" + out + "\" 0", false);
   ASSERT_TRUE(r.ended);
   EXPECT_TRUE(std::filesystem::equivalent(reported(), here)) << reported();
 
   // A directory that is not there starts nothing.
-  r = shell::Start_Program(exe.string(), "report x 0", false, (dir / "missing").string());
+  r = common::Start_Program(exe.string(), "report x 0", false, (dir / "missing").string());
   EXPECT_FALSE(r.started);
 }
 
 TEST(StartProgram, ProgramThatOutlastsTheBoundKeepsRunning) {
   TempDir dir;
   const auto exe = copy_child(dir);
-  shell::WinProcessPlatform platform;
-  shell::LaunchOptions o;
+  common::WinProcessPlatform platform;
+  common::LaunchOptions o;
   o.wait_bound_ms = 200;
   CountingClock c;
-  auto r = shell::Start_Program(platform, c.clock(), exe.string(), {"sleep", "30000"}, true, o);
+  auto r = common::Start_Program(platform, c.clock(), exe.string(), {"sleep", "30000"}, true, o);
   ASSERT_TRUE(r.started);
   EXPECT_FALSE(r.ended);
   EXPECT_FALSE(r.exit_code);
@@ -384,11 +384,11 @@ TEST(StartProgram, ProgramThatOutlastsTheBoundKeepsRunning) {
 TEST(StartProgram, NothingToStart) {
   TempDir dir;
   testing_support::write_bytes(dir / "plain.exe", "not a program");
-  shell::WinProcessPlatform platform;
+  common::WinProcessPlatform platform;
   for (const std::string& p : {(dir / "missing.exe").string(), (dir / "plain.exe").string(),
                                dir.path().string(), std::string()}) {
     CountingClock c;
-    auto r = shell::Start_Program(platform, c.clock(), p, {}, false);
+    auto r = common::Start_Program(platform, c.clock(), p, {}, false);
     EXPECT_FALSE(r.started) << p;
     EXPECT_EQ(c.pauses, 0) << p;
   }
@@ -403,8 +403,8 @@ TEST(StartProgram, ChildInheritsNoHandle) {
   // The child signals whatever the value names in its process: only an
   // inherited handle would reach our event.
   const std::string value = std::to_string(reinterpret_cast<ULONG_PTR>(event));
-  shell::WinProcessPlatform platform;
-  auto r = shell::Start_Program(platform, shell::WaitClock::steady(), exe.string(),
+  common::WinProcessPlatform platform;
+  auto r = common::Start_Program(platform, common::WaitClock::steady(), exe.string(),
                                 {"signal", value}, false);
   EXPECT_TRUE(r.ended);
   EXPECT_EQ(r.exit_code, 0);

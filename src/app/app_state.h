@@ -4,11 +4,11 @@
 #include <vector>
 
 #include "lang/lang_table.h"
-#include "project/project_store.h"
-#include "rules/rule_table.h"
-#include "shell/settings.h"
+#include "common/project_files.h"
+#include "common/row_copy_buffer.h"
+#include "app/settings.h"
 
-namespace shell {
+namespace app {
 
 namespace fs = std::filesystem;
 
@@ -21,16 +21,14 @@ struct AppState {
   fs::path Dir_Language;
   std::string Active_Project;
   fs::path Active_Project_Dir;  // empty while no configuration is active
-  project::ProjectFiles files;
+  common::ProjectFiles files;
   ConfSettings Conf_Settings;
   lang::LangTable Lang_Table;
   // Update dialog choices, kept for the run only.
   int update_option = 0;
   bool update_read_back = true;
   // Program-wide buffer of the last copied rule-table row.
-  rules::RowCopyBuffer row_copy_buffer;
-  // Lists of the SNMP MIB writer.
-  std::vector<std::string> mib_list_1, mib_list_2;
+  common::RowCopyBuffer row_copy_buffer;
 
   bool has_project() const { return !Active_Project_Dir.empty(); }
   const std::string& text(int entry) const { return Lang_Table.text(entry); }
@@ -40,11 +38,11 @@ struct AppState {
   // Makes `name` the active configuration (none when empty) and sets the file paths.
   void set_active_project(const std::string& name);
   // Set_Files.
-  void Set_Files() { files = project::make_files(Active_Project_Dir); }
+  void Set_Files() { files = common::make_files(Active_Project_Dir); }
 };
 
 // Start-up steps 3 to 9 that involve no window: directories created beside the
 // program, settings read, language loaded, last configuration restored.
 void start_up(AppState& s, const fs::path& dir_program);
 
-}  // namespace shell
+}  // namespace app

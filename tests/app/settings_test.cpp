@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "shell/app_state.h"
-#include "shell/settings.h"
+#include "app/app_state.h"
+#include "app/settings.h"
 #include "support/temp_dir.h"
 
 #include <sys/stat.h>
@@ -11,7 +11,7 @@
 #include <utility>
 #include <vector>
 
-using shell::ConfSettings;
+using app::ConfSettings;
 using testing_support::TempDir;
 
 namespace {
@@ -31,11 +31,11 @@ const char* kExpectedDefaultFile =
 
 TEST(Settings, MissingFileGivesDefaultsAndTheirExactFile) {
   TempDir dir;
-  ConfSettings s = shell::read_settings(dir.path());
+  ConfSettings s = app::read_settings(dir.path());
   EXPECT_EQ(s, ConfSettings{});
   EXPECT_EQ(s.ipaddress, "192.168.2.205");
   EXPECT_EQ(s.language, "English");
-  ASSERT_TRUE(shell::write_settings(dir.path(), s).ok);
+  ASSERT_TRUE(app::write_settings(dir.path(), s).ok);
   EXPECT_EQ(testing_support::read_bytes(dir / "Zozevoride.xml"), kExpectedDefaultFile);
 }
 
@@ -47,12 +47,12 @@ TEST(Settings, RoundTrip) {
   s.language = "Deutsch";
   s.enable_internet = true;
   s.Double_Click_Auto_Size = true;
-  ASSERT_TRUE(shell::write_settings(dir.path(), s).ok);
-  EXPECT_EQ(shell::read_settings(dir.path()), s);
+  ASSERT_TRUE(app::write_settings(dir.path(), s).ok);
+  EXPECT_EQ(app::read_settings(dir.path()), s);
   // A configuration named with blanks only survives the next start.
   s.Active_Project = "   ";
-  ASSERT_TRUE(shell::write_settings(dir.path(), s).ok);
-  EXPECT_EQ(shell::read_settings(dir.path()).Active_Project, "   ");
+  ASSERT_TRUE(app::write_settings(dir.path(), s).ok);
+  EXPECT_EQ(app::read_settings(dir.path()).Active_Project, "   ");
 }
 
 struct ParseCase {
@@ -104,7 +104,7 @@ TEST(Settings, ReadingRules) {
       {"unparsable file", "<C><lastlang><language>L</language></lastlang>", ConfSettings{}},
       {"binary junk", "\x01\x02\xff\xfe\x00", ConfSettings{}},
   };
-  for (const auto& c : cases) EXPECT_EQ(shell::parse_settings(c.xml), c.expected) << c.name;
+  for (const auto& c : cases) EXPECT_EQ(app::parse_settings(c.xml), c.expected) << c.name;
 }
 
 TEST(StartUp, RestoresTheStoredConfigurationOnlyBelowProjects) {
@@ -130,9 +130,9 @@ TEST(StartUp, RestoresTheStoredConfigurationOnlyBelowProjects) {
 #endif
     ConfSettings stored;
     stored.Active_Project = c.stored;
-    ASSERT_TRUE(shell::write_settings(dir.path(), stored).ok);
-    shell::AppState s;
-    shell::start_up(s, dir.path());
+    ASSERT_TRUE(app::write_settings(dir.path(), stored).ok);
+    app::AppState s;
+    app::start_up(s, dir.path());
     EXPECT_EQ(s.has_project(), c.restored) << c.name;
     if (c.restored) {
       EXPECT_EQ(s.Active_Project, c.stored) << c.name;
@@ -148,7 +148,7 @@ TEST(StartUp, RestoresTheStoredConfigurationOnlyBelowProjects) {
 TEST(Settings, WriteFailureIsReturnedWithTheFileName) {
   TempDir dir;
   testing_support::write_bytes(dir / "notadir", "x");
-  common::WriteResult r = shell::write_settings(dir / "notadir", ConfSettings{});
+  common::WriteResult r = app::write_settings(dir / "notadir", ConfSettings{});
   EXPECT_FALSE(r.ok);
   EXPECT_NE(r.file.find("Zozevoride.xml"), std::string::npos);
 }
@@ -167,15 +167,15 @@ TEST(Settings, UnparsableOrNonRegularFileReadsAsMissingWithoutBlocking) {
     SCOPED_TRACE(what);
     TempDir dir;
     testing_support::write_bytes(dir / "Zozevoride.xml", text);
-    EXPECT_EQ(shell::read_settings(dir.path()), ConfSettings{});
+    EXPECT_EQ(app::read_settings(dir.path()), ConfSettings{});
   }
 #ifndef _WIN32  // FIFOs and device links: POSIX
   TempDir fifo_dir, zero_dir;
   ASSERT_EQ(::mkfifo((fifo_dir / "Zozevoride.xml").c_str(), 0644), 0);
   std::filesystem::create_symlink("/dev/zero", zero_dir / "Zozevoride.xml");
   ::alarm(30);  // a blocking read ends the program instead of hanging it
-  EXPECT_EQ(shell::read_settings(fifo_dir.path()), ConfSettings{});
-  EXPECT_EQ(shell::read_settings(zero_dir.path()), ConfSettings{});
+  EXPECT_EQ(app::read_settings(fifo_dir.path()), ConfSettings{});
+  EXPECT_EQ(app::read_settings(zero_dir.path()), ConfSettings{});
   ::alarm(0);
 #endif
 }
@@ -191,8 +191,8 @@ TEST(StartUp, NeverBlocksOnASettingsOrLanguageFileThatIsNoRegularFile) {
   ASSERT_EQ(::mkfifo((dir / "Zozevoride.xml").c_str(), 0644), 0);
   ASSERT_EQ(::mkfifo((dir / "LANGUAGE" / "English.lng").c_str(), 0644), 0);
   ::alarm(30);  // a blocking read ends the program instead of hanging it
-  shell::AppState s;
-  shell::start_up(s, dir.path());
+  app::AppState s;
+  app::start_up(s, dir.path());
   ::alarm(0);
   EXPECT_EQ(s.Conf_Settings, ConfSettings{});
   EXPECT_EQ(s.Lang_Table.text(15), "New Configuration");

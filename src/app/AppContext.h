@@ -4,14 +4,14 @@
 
 #include "common/file_dialogs.h"
 #include "common/messages.h"
-#include "shell/app_state.h"
+#include "app/app_state.h"
 
 namespace ui {
 
 // What every window reads: the application state, the message interface, the
 // file dialogs and the browser.
 struct AppContext {
-  shell::AppState& state;
+  app::AppState& state;
   common::Messenger& messenger;
   common::FileDialogs& file_dialogs;
   std::function<void(const std::string& url)> open_url;

@@ -1,4 +1,4 @@
-#include "shell/app_state.h"
+#include "app/app_state.h"
 
 #ifdef _WIN32
 #include <windows.h>
@@ -8,7 +8,7 @@
 
 #include "common/file_io.h"
 
-namespace shell {
+namespace app {
 
 void AppState::set_program_dir(const fs::path& dir_program) {
   Dir_Program = dir_program;
@@ -19,7 +19,7 @@ void AppState::set_program_dir(const fs::path& dir_program) {
 
 void AppState::set_active_project(const std::string& name) {
   Active_Project = name;
-  Active_Project_Dir = name.empty() ? fs::path() : project::project_dir(Dir_Projects, name);
+  Active_Project_Dir = name.empty() ? fs::path() : common::project_dir(Dir_Projects, name);
   Set_Files();
 }
 
@@ -37,10 +37,10 @@ void start_up(AppState& s, const fs::path& dir_program) {
   s.Active_Project = s.Conf_Settings.Active_Project;
   lang::load_language(s.Lang_Table, s.Dir_Language, s.Conf_Settings.language);
   if (!s.Active_Project.empty() &&
-      common::is_directory(project::project_dir(s.Dir_Projects, s.Active_Project)))
-    s.Active_Project_Dir = project::project_dir(s.Dir_Projects, s.Active_Project);
+      common::is_directory(common::project_dir(s.Dir_Projects, s.Active_Project)))
+    s.Active_Project_Dir = common::project_dir(s.Dir_Projects, s.Active_Project);
   else
     s.Active_Project.clear(), s.Active_Project_Dir.clear();
 }
 
-}  // namespace shell
+}  // namespace app

@@ -1,8 +1,8 @@
-#include "shell/settings.h"
+#include "app/settings.h"
 
 #include "common/project_xml.h"
 
-namespace shell {
+namespace app {
 
 namespace {
 
@@ -68,4 +68,4 @@ common::WriteResult write_settings(const std::filesystem::path& dir_program, con
   return common::write_file_atomic(dir_program / kSettingsFileName, settings_document(s));
 }
 
-}  // namespace shell
+}  // namespace app

@@ -4,7 +4,7 @@
 
 #include "common/file_io.h"
 
-namespace shell {
+namespace app {
 
 inline constexpr const char* kSettingsFileName = "Zozevoride.xml";
 inline constexpr const char* kDefaultIpAddress = "192.168.2.205";
@@ -32,4 +32,4 @@ std::string settings_document(const ConfSettings& s);
 // Replaces Zozevoride.xml in `dir_program`.
 common::WriteResult write_settings(const std::filesystem::path& dir_program, const ConfSettings& s);
 
-}  // namespace shell
+}  // namespace app

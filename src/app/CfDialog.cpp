@@ -1,4 +1,4 @@
-#include "common/CfDialog.h"
+#include "app/CfDialog.h"
 
 #include <QCoreApplication>
 #include <QResizeEvent>

@@ -1,4 +1,4 @@
-#include "shell/program_launcher.h"
+#include "common/program_launcher.h"
 
 #ifndef _WIN32
 #include <spawn.h>
@@ -15,7 +15,7 @@
 extern char** environ;
 #endif
 
-namespace shell {
+namespace common {
 
 // POSIX; the Windows platform is program_launcher_win.cpp.
 #ifndef _WIN32
@@ -237,4 +237,4 @@ LaunchResult Start_Program(const std::string& NomeSW, const std::string& Paramet
                        options);
 }
 
-}  // namespace shell
+}  // namespace common

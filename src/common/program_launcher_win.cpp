@@ -5,9 +5,9 @@
 #include <filesystem>
 
 #include "common/win_text.h"
-#include "shell/program_launcher.h"
+#include "common/program_launcher.h"
 
-namespace shell {
+namespace common {
 
 namespace {
 
@@ -77,4 +77,4 @@ std::unique_ptr<StartedProcess> WinProcessPlatform::start(const std::string& pro
   }
 }
 
-}  // namespace shell
+}  // namespace common

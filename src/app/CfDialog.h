@@ -4,8 +4,8 @@
 #include <tuple>
 #include <utility>
 
-#include "common/AppContext.h"
-#include "common/UiKit.h"
+#include "app/AppContext.h"
+#include "app/UiKit.h"
 
 namespace ui {
 

@@ -1,4 +1,4 @@
-#include "common/UiKit.h"
+#include "app/UiKit.h"
 
 #include <QPushButton>
 
@@ -18,7 +18,7 @@
 #include <QWidget>
 #include <map>
 
-#include "shell/product_profile.h"
+#include "common/product.h"
 
 namespace ui {
 
@@ -151,7 +151,7 @@ TitlePanel make_title_panel(QWidget* parent) {
   QFont big = t.L_SW_Code->font();
   big.setPointSize(24);
   t.L_SW_Code->setFont(big);
-  set_label_text(t.L_SW_Code, QString::fromLatin1(shell::kConfiguratorCode));
+  set_label_text(t.L_SW_Code, QString::fromLatin1(product::kConfiguratorCode));
   t.L_SW_Desc = place_label(parent, "L_SW_Desc", 16, 42);
   QFont bold = t.L_SW_Desc->font();
   bold.setBold(true);
