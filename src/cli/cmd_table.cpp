@@ -23,6 +23,22 @@ namespace cli {
 
 namespace {
 
+// The dialog's OK without a window: keeps the last text it would show and
+// answers every question alike (Yes only with --drop).
+class QuestionAnswerer : public common::Messenger {
+ public:
+  explicit QuestionAnswerer(Answer answer) : answer_(answer) {}
+  std::string last;
+  void error(const std::string& text) override { last = text; }
+  void warning(const std::string& text) override { last = text; }
+  void information(const std::string& text) override { last = text; }
+  Answer ask_yes_no(const std::string& text) override { last = text; return answer_; }
+  Answer ask_yes_no_cancel(const std::string& text) override { last = text; return answer_; }
+
+ private:
+  Answer answer_;
+};
+
 namespace fs = std::filesystem;
 
 constexpr int kExitInvalid = 1;  // the dialog's validation refused the rules
@@ -193,10 +209,9 @@ int run_table(const std::vector<std::string>& all, std::ostream& out, std::ostre
   }
   // OK as the dialog runs it: validation, the questions before rules are
   // dropped (answered Yes only with --drop), the atomic save.
-  common::RecordingMessenger messenger;
-  if (drop) messenger.answers = {common::Messenger::Answer::Yes, common::Messenger::Answer::Yes};
+  QuestionAnswerer messenger(drop ? common::Messenger::Answer::Yes : common::Messenger::Answer::No);
   const modules::OkResult ok = rules.Btn_OKClick(dir, messenger, texts);
-  const std::string shown = messenger.log.empty() ? std::string() : messenger.log.back().text;
+  const std::string& shown = messenger.last;
   switch (ok) {
     case modules::OkResult::Saved:
       return 0;
