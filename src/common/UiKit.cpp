@@ -105,11 +105,40 @@ QLabel* place_label(QWidget* parent, const char* object_name, int x, int y) {
   return l;
 }
 
+namespace {
+
+// Sizes a hidden label to its text when it is shown: nobody sees its size
+// before, and measuring a text costs a text layout.
+class SizeWhenShown final : public QObject {
+ public:
+  using QObject::QObject;
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::Show) {
+      watched->removeEventFilter(this);
+      if (auto* label = qobject_cast<QLabel*>(watched)) label->adjustSize();
+    }
+    return false;
+  }
+};
+
+void size_when_shown(QLabel* label) {
+  static QPointer<SizeWhenShown> filter;
+  if (!filter) filter = new SizeWhenShown(QCoreApplication::instance());
+  label->installEventFilter(filter);
+}
+
+}  // namespace
+
 void set_label_text(QLabel* label, const QString& text) {
   label->setTextFormat(Qt::PlainText);
   label->setText(text);
   label->setAccessibleName(text.trimmed());
-  label->adjustSize();
+  if (label->isHidden())
+    size_when_shown(label);
+  else
+    label->adjustSize();
 }
 
 void set_link_label(QLabel* label, const QString& href, const QString& text, const QString& style) {

@@ -210,6 +210,11 @@ void TFZozevorideeFirmWare::show_project_labels() {
 void TFZozevorideeFirmWare::elide_in_frame(QLabel* label) {
   constexpr int kFrameRight = 80 + 348 - 6;
   const int room = kFrameRight - label->x();
+  // The label is as wide as its text: one that fits needs no second measuring.
+  if (label->width() <= room) {
+    label->setToolTip(QString());
+    return;
+  }
   const QString full = label->text();
   const QString shown = label->fontMetrics().elidedText(full, Qt::ElideMiddle, room);
   label->setToolTip(shown == full ? QString() : full);
