@@ -23,25 +23,24 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <QApplication>
+#include <QMainWindow>
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <optional>
 #include <string>
 #include <vector>
 
-#include <QApplication>
-#include <QMainWindow>
-#include <cstdlib>
-#include <filesystem>
-
 #include "bench_support.h"
+#include "common/UiKit.h"
 #include "common/messages.h"
 #include "shell/AppWindows.h"
 #include "shell/TFZozevorideeFirmWare.h"
-#include "common/UiKit.h"
 
 namespace {
 
@@ -79,10 +78,10 @@ BENCHMARK(BM_AllWindows)->Unit(benchmark::kMicrosecond);
 extern "C" char** environ;
 
 struct ChildRun {
-  double wall = -1;  // seconds from spawn to exit; < 0 when the child failed
-  double cpu = 0;    // the child's user + system seconds
-  double rss_kb = 0; // resident memory the child reports after showing its window
-  std::string err;   // what the child wrote to standard error
+  double wall = -1;   // seconds from spawn to exit; < 0 when the child failed
+  double cpu = 0;     // the child's user + system seconds
+  double rss_kb = 0;  // resident memory the child reports after showing its window
+  std::string err;    // what the child wrote to standard error
 };
 
 std::string self_path() {
@@ -95,7 +94,8 @@ std::string self_path() {
 std::string read_all(int fd) {
   std::string out;
   char buf[4096];
-  for (ssize_t n; (n = read(fd, buf, sizeof buf)) > 0;) out.append(buf, static_cast<std::size_t>(n));
+  for (ssize_t n; (n = read(fd, buf, sizeof buf)) > 0;)
+    out.append(buf, static_cast<std::size_t>(n));
   close(fd);
   return out;
 }
@@ -131,7 +131,8 @@ ChildRun run_process(std::vector<std::string> args) {
   if (spawned != 0) return run;
   int status = 0;
   rusage usage{};
-  if (wait4(pid, &status, 0, &usage) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0) return run;
+  if (wait4(pid, &status, 0, &usage) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
+    return run;
   run.wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   run.cpu = static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
             static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
@@ -185,12 +186,15 @@ void BM_ProcessStartToShownWindow(benchmark::State& state) {
   g_cpu_ratio = median(cpu_ratio);
   g_rss_ratio = median(rss_ratio);
 }
-BENCHMARK(BM_ProcessStartToShownWindow)->UseManualTime()->Iterations(11)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ProcessStartToShownWindow)
+    ->UseManualTime()
+    ->Iterations(11)
+    ->Unit(benchmark::kMillisecond);
 
 // Instructions of one child run under callgrind; 0 when that failed.
 double count_instructions(const char* mode) {
-  const ChildRun r = run_process({"valgrind", "--tool=callgrind", "--callgrind-out-file=/dev/null", self_path(),
-                                  std::string("--startup-child=") + mode});
+  const ChildRun r = run_process({"valgrind", "--tool=callgrind", "--callgrind-out-file=/dev/null",
+                                  self_path(), std::string("--startup-child=") + mode});
   const std::size_t at = r.err.find("Collected : ");
   if (r.wall < 0 || at == std::string::npos) return 0;
   return std::strtod(r.err.c_str() + at + std::strlen("Collected : "), nullptr);
@@ -253,10 +257,11 @@ void print_ratios() {
     std::snprintf(buf, sizeof buf, "%.2f", r ? *r : 0.0);
     return r ? std::string(buf) : std::string("n/a");
   };
-  std::printf("start-up against a bare QMainWindow: first shown window %s (cpu %s), instructions %s, "
-              "idle RSS %s\n",
-              show(g_window_ratio).c_str(), show(g_cpu_ratio).c_str(), show(g_instr_ratio).c_str(),
-              show(g_rss_ratio).c_str());
+  std::printf(
+      "start-up against a bare QMainWindow: first shown window %s (cpu %s), instructions %s, "
+      "idle RSS %s\n",
+      show(g_window_ratio).c_str(), show(g_cpu_ratio).c_str(), show(g_instr_ratio).c_str(),
+      show(g_rss_ratio).c_str());
 }
 
 }  // namespace

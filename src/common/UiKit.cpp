@@ -143,14 +143,15 @@ void size_to_text(QLabel* label) {
   }
   label->ensurePolished();
   const QFontMetrics fm(label->font());
-  const int flags =
-      (QStyle::visualAlignment(label->layoutDirection(), label->alignment()) & ~(Qt::AlignVCenter | Qt::AlignHCenter)) |
-      Qt::TextExpandTabs;
+  const int flags = (QStyle::visualAlignment(label->layoutDirection(), label->alignment()) &
+                     ~(Qt::AlignVCenter | Qt::AlignHCenter)) |
+                    Qt::TextExpandTabs;
   const QMargins m = label->contentsMargins();
   const int extra_w = 2 * label->margin() + m.left() + m.right();
   const int extra_h = 2 * label->margin() + m.top() + m.bottom();
   const QRect br = fm.boundingRect(0, 0, 2000 - extra_w, 2000, flags, label->text());
-  label->resize(QSize(br.width() + extra_w, br.height() + extra_h).expandedTo(label->minimumSize()));
+  label->resize(
+      QSize(br.width() + extra_w, br.height() + extra_h).expandedTo(label->minimumSize()));
 }
 
 void set_label_text(QLabel* label, const QString& text) {

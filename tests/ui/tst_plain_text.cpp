@@ -124,8 +124,14 @@ class PlainTextTest : public QObject {
     QWidget window;
     ui::apply_window_style(&window);
     window.show();  // a hidden label is shown only inside a shown window
-    const QString texts[] = {"Step 1", " blanks around ", "", "a\tb", "&Open", "<b>x</b>",
-                             "Opened Configuration of the Converter : ", QString::fromUtf8("\xC3\x84\xC3\x9F \xE6\xB5\x8B")};
+    const QString texts[] = {"Step 1",
+                             " blanks around ",
+                             "",
+                             "a\tb",
+                             "&Open",
+                             "<b>x</b>",
+                             "Opened Configuration of the Converter : ",
+                             QString::fromUtf8("\xC3\x84\xC3\x9F \xE6\xB5\x8B")};
     for (int points : {8, 24})
       for (bool bold : {false, true})
         for (const QString& text : texts) {
