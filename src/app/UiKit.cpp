@@ -5,6 +5,7 @@
 #include <QAbstractButton>
 #include <QFont>
 #include <QFontDatabase>
+#include <QFontMetrics>
 #include <QPalette>
 #include <QProxyStyle>
 #include <QStyleOption>
@@ -105,11 +106,64 @@ QLabel* place_label(QWidget* parent, const char* object_name, int x, int y) {
   return l;
 }
 
+namespace {
+
+// Sizes a hidden label to its text when it is shown: nobody sees its size
+// before, and measuring a text costs a text layout.
+class SizeWhenShown final : public QObject {
+ public:
+  using QObject::QObject;
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::Show) {
+      watched->removeEventFilter(this);
+      if (auto* label = qobject_cast<QLabel*>(watched)) size_to_text(label);
+    }
+    return false;
+  }
+};
+
+void size_when_shown(QLabel* label) {
+  static QPointer<SizeWhenShown> filter;
+  if (!filter) filter = new SizeWhenShown(QCoreApplication::instance());
+  label->installEventFilter(filter);
+}
+
+}  // namespace
+
+void size_to_text(QLabel* label) {
+  // QLabel::sizeHint() lays the text out three times (natural, one-line and
+  // narrowest size); a plain one-line label needs only its natural size.
+  // Others, and an empty text, keep Qt's own sizing.
+  if (label->textFormat() != Qt::PlainText || label->text().isEmpty() || label->wordWrap() ||
+      label->indent() > 0 || label->frameWidth() > 0 || label->buddy()) {
+    label->adjustSize();
+    return;
+  }
+  label->ensurePolished();
+  const QFontMetrics fm(label->font());
+  const int flags = (QStyle::visualAlignment(label->layoutDirection(), label->alignment()) &
+                     ~(Qt::AlignVCenter | Qt::AlignHCenter)) |
+                    Qt::TextExpandTabs;
+  const QMargins m = label->contentsMargins();
+  const int extra_w = 2 * label->margin() + m.left() + m.right();
+  const int extra_h = 2 * label->margin() + m.top() + m.bottom();
+  const QRect br = fm.boundingRect(0, 0, 2000 - extra_w, 2000, flags, label->text());
+  label->resize(
+      QSize(br.width() + extra_w, br.height() + extra_h).expandedTo(label->minimumSize()));
+}
+
 void set_label_text(QLabel* label, const QString& text) {
   label->setTextFormat(Qt::PlainText);
   label->setText(text);
   label->setAccessibleName(text.trimmed());
-  label->adjustSize();
+  // Only a label hidden on purpose waits; one that is merely not shown yet may
+  // be measured by its window's code.
+  if (label->isHidden() && label->testAttribute(Qt::WA_WState_ExplicitShowHide))
+    size_when_shown(label);
+  else
+    size_to_text(label);
 }
 
 void set_link_label(QLabel* label, const QString& href, const QString& text, const QString& style) {

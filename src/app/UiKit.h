@@ -30,8 +30,12 @@ const QIcon& standard_icon(QStyle::StandardPixmap which);
 // A label placed at (x, y) in its parent's client coordinates, sized to its
 // text. Its text is plain: language texts, names and paths come from files.
 QLabel* place_label(QWidget* parent, const char* object_name, int x, int y);
-// Shows `text` literally (plain text, never read as HTML).
+// Shows `text` literally (plain text, never read as HTML) and sizes the label
+// to it; a hidden label is sized when it is shown.
 void set_label_text(QLabel* label, const QString& text);
+// Sizes a label to its text as QWidget::adjustSize() does, measuring a plain
+// one-line text once.
+void size_to_text(QLabel* label);
 // A link label: `text` shown literally as a link to `href`; `style` is an
 // optional CSS style of the link.
 void set_link_label(QLabel* label, const QString& href, const QString& text,

@@ -85,6 +85,8 @@ LoadOutcome load_language(LangTable& table, const std::filesystem::path& dir_lan
   // but cannot be read (not a regular file, no permission, too large) is reported.
   common::ReadResult rr = common::read_file(file, kMaxLanguageFileSize);
   if (rr.status == common::ReadResult::Status::Missing) {
+    // The fallback is English.lng: not looked for twice when it was the one missing.
+    if (language == "English") return out;
     language = "English";
     file = dir_language / "English.lng";
     rr = common::read_file(file, kMaxLanguageFileSize);

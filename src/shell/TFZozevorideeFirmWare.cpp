@@ -101,11 +101,12 @@ void TFZozevorideeFirmWare::lay_out() {
   // The vendor link sits at the height of step label 4.
   L_Velmor = place_label(this, "L_Velmor", 565, L_Step[3]->y());
   L_Velmor->setCursor(Qt::PointingHandCursor);
-  set_label_text(L_Velmor, QString::fromLatin1(product::kVendorHost));
   L_Velmor->installEventFilter(this);
-  L_Velmor->setTextInteractionFlags(Qt::LinksAccessibleByMouse | Qt::LinksAccessibleByKeyboard);
+  // The link text first, once: interaction flags on a plain-text label would
+  // lay out a text document that the link text then replaces.
   set_link_label(L_Velmor, QStringLiteral("#"), QString::fromLatin1(product::kVendorHost),
                  QStringLiteral("color: rgb(128,128,128);"));
+  L_Velmor->setTextInteractionFlags(Qt::LinksAccessibleByMouse | Qt::LinksAccessibleByKeyboard);
   connect(L_Velmor, &QLabel::linkActivated, this, [this](const QString&) {
     ctx_.open_url(options::vendor_home_url());
   });
@@ -207,6 +208,11 @@ void TFZozevorideeFirmWare::show_project_labels() {
 void TFZozevorideeFirmWare::elide_in_frame(QLabel* label) {
   constexpr int kFrameRight = 80 + 348 - 6;
   const int room = kFrameRight - label->x();
+  // The label is as wide as its text: one that fits needs no second measuring.
+  if (label->width() <= room) {
+    label->setToolTip(QString());
+    return;
+  }
   const QString full = label->text();
   const QString shown = label->fontMetrics().elidedText(full, Qt::ElideMiddle, room);
   label->setToolTip(shown == full ? QString() : full);

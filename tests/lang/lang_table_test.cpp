@@ -134,6 +134,14 @@ TEST(LangTable, LoadFallsBackToEnglish) {
   EXPECT_FALSE(o.applied);
   EXPECT_EQ(t.text(15), "New Configuration");
 
+  // English itself missing: the built-in texts, nothing to report.
+  t.apply_text("STR0015 = stale");
+  o = lang::load_language(t, dir.path(), language);
+  EXPECT_EQ(language, "English");
+  EXPECT_FALSE(o.applied);
+  EXPECT_TRUE(o.error.empty());
+  EXPECT_EQ(t.text(15), "New Configuration");
+
   testing_support::write_bytes(dir / "English.lng", "STR0015 = New (en)\n");
   language = "Klingon";
   o = lang::load_language(t, dir.path(), language);

@@ -118,6 +118,54 @@ class PlainTextTest : public QObject {
     }
   }
 
+  // A label gets the size Qt itself would give it, whichever way it is measured,
+  // and a hidden one gets it when it is shown.
+  void labelsAreSizedAsQtSizesThem() {
+    QWidget window;
+    ui::apply_window_style(&window);
+    window.show();  // a hidden label is shown only inside a shown window
+    const QString texts[] = {"Step 1",
+                             " blanks around ",
+                             "",
+                             "a\tb",
+                             "&Open",
+                             "<b>x</b>",
+                             "Opened Configuration of the Converter : ",
+                             QString::fromUtf8("\xC3\x84\xC3\x9F \xE6\xB5\x8B")};
+    for (int points : {8, 24})
+      for (bool bold : {false, true})
+        for (const QString& text : texts) {
+          QFont font = window.font();
+          font.setPointSize(points);
+          font.setBold(bold);
+          // The same history for a label of ours and one sized by Qt alone:
+          // shown with another text, then (on odd rounds) hidden while its
+          // text changes, then shown again (Qt sizes only a never-sized
+          // widget when showing it).
+          for (bool hide : {false, true}) {
+            QLabel* pair[2] = {new QLabel(&window), new QLabel(&window)};
+            for (QLabel* l : pair) {
+              l->setFont(font);
+              l->show();
+            }
+            auto qt_text = [](QLabel* l, const QString& t) {
+              l->setTextFormat(Qt::PlainText);
+              l->setText(t);
+              l->adjustSize();
+            };
+            ui::set_label_text(pair[0], "a longer text shown before the label was hidden");
+            qt_text(pair[1], "a longer text shown before the label was hidden");
+            if (hide)
+              for (QLabel* l : pair) l->hide();
+            ui::set_label_text(pair[0], text);
+            qt_text(pair[1], text);
+            QCOMPARE(pair[0]->isVisible(), !hide);
+            for (QLabel* l : pair) l->show();
+            QCOMPARE(pair[0]->size(), pair[1]->size());
+          }
+        }
+  }
+
   void messageBoxesShowTheirTextLiterally() {
     Trap trap;
     const std::string text =
