@@ -178,9 +178,10 @@ void TFZozevorideeFirmWare::Update_Device() {
   auto& s = ctx_.state;
   const image::BuildResult r = image::build_bank_files(s.Active_Project_Dir);
   if (r.compile.ok() && r.written && !r.write.ok()) {
-    // The configuration compiled but its bank files could not be written: the
-    // dialog opens all the same, since a firmware-only transfer needs no bank
-    // file; it refuses a transfer that includes the configuration.
+    // The configuration compiled but its bank files could not be written: said
+    // at once; the dialog opens all the same, since a firmware-only transfer
+    // needs no bank file, and refuses a transfer that includes the configuration.
+    ctx_.messenger.error(image::failure_message(r, s.Lang_Table));
     std::vector<common::WriteResult> unwritten;
     for (const common::WriteResult* w : {&r.write.bank1, &r.write.bank2})
       if (!w->ok) unwritten.push_back(*w);
