@@ -2,8 +2,10 @@
 
 #include "lang/file_messages.h"
 
+#include "image/bank_compiler.h"
 #include "rules/address_checks.h"
 #include "update/update_constants.h"
+#include "update/update_lock.h"
 
 namespace update {
 
@@ -75,6 +77,22 @@ UpdateResult run_network_update(const UpdateRequest& request, const UpdateDirs& 
   remembered_address = target;
   remembered.option = request.option;
   remembered.read_back = request.read_back;
+
+  // From here to the updater's end this update owns the program folder.
+  common::FileLock lock;
+  common::WriteResult lock_failure;
+  if (lock_program_folder_waiting(lock, dirs.dir_program, services.messenger, services.lang, lock_failure) !=
+      FolderLock::Locked) {
+    services.messenger.error(lang::write_error_text(lock_failure, services.lang));
+    return UpdateResult::FileNotWritten;
+  }
+  // A compile killed since the dialog opened may have left a mixed pair.
+  if (transfers_configuration(request.option) &&
+      image::bank_pair_state(dirs.active_project_dir) == common::SetState::Interrupted) {
+    services.messenger.error(services.lang.text(kEntryBanksInterrupted) +
+                             image::project_paths(dirs.active_project_dir).bin.string());
+    return UpdateResult::BanksNotWritten;
+  }
 
   UpdaterParams params;
   params.device_address = target;
