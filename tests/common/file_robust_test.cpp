@@ -359,9 +359,68 @@ TEST(XmlCheck, StrictParserRefusesWhatTheLenientReaderTakes) {
   }
 }
 
+// Project, module and settings files never need a document type
+// declaration; its declarations would cost time beyond any bound of the file
+// (hundreds of thousands of attribute-list declarations took minutes).
+TEST(XmlCheck, DocumentTypeDeclarationIsRefusedAtItsPosition) {
+  std::string flood = "<?xml version=\"1.0\"?>\n  <!DOCTYPE Par_Gen [\n";
+  for (int i = 0; flood.size() < 5'600'000; ++i)
+    flood += "<!ATTLIST Par_Gen a" + std::to_string(i) + " CDATA \"x\">\n";
+  flood += "]>\n<Par_Gen/>";
+  std::string utf16;  // "<!DOCTYPE" at line 2, column 3 of the decoded text
+  for (char c : std::string("<R/>\n  <!DOCTYPE R>")) utf16 += c, utf16 += '\0';
+  // The position is in the declaration's opening ("<!DOCTYPE name" and what
+  // follows up to its subset): the parse stops there, before any declaration.
+  const struct {
+    const char* what;
+    std::string text;
+    int line, first_column, last_column;
+  } cases[] = {
+      {"plain", "<!DOCTYPE R><R/>", 1, 1, 12},
+      {"after the declaration", "<?xml version=\"1.0\"?>\n<!DOCTYPE R SYSTEM \"r.dtd\"><R/>", 2, 1, 27},
+      {"attribute-list flood", flood, 2, 3, 21},
+      {"entity declarations", "<!DOCTYPE R [<!ENTITY a \"aaaaaaaaaa\"><!ENTITY b \"&a;&a;&a;\">]><R>&b;</R>", 1, 1, 13},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const common::XmlCheck r = common::check_well_formed(c.text);
+    EXPECT_EQ(r.status, common::XmlCheck::Status::Malformed);
+    EXPECT_EQ(r.reason, "a document type declaration is not allowed in this file");
+    EXPECT_EQ(r.line, c.line);
+    EXPECT_GE(r.column, c.first_column);
+    EXPECT_LE(r.column, c.last_column);
+    pugi::xml_document doc;
+    const common::XmlLoad l = common::load_xml_text(c.text, doc, "ParGen.xml");
+    EXPECT_EQ(l.status, common::XmlLoad::Status::Malformed);
+    EXPECT_EQ(l.line, c.line);
+  }
+  EXPECT_EQ(common::check_well_formed(utf16).status, common::XmlCheck::Status::Malformed);
+}
+
+TEST(XmlCheck, CommentAndProcessingInstructionFloodsAreBounded) {
+  const auto flood = [](const std::string& node, std::size_t n) {
+    std::string t = "<R>";
+    for (std::size_t i = 0; i < n; ++i) t += node;
+    return t + "</R>";
+  };
+  const std::size_t over = common::kMaxProjectOtherNodes + 1;
+  for (const std::string& node : {std::string("<!--c-->"), std::string("<?p?>")}) {
+    SCOPED_TRACE(node);
+    const common::XmlCheck r = common::check_well_formed(flood(node, over));
+    EXPECT_EQ(r.status, common::XmlCheck::Status::TooLarge);
+    EXPECT_EQ(r.reason, "the file holds more than 4096 comments and processing instructions");
+    EXPECT_TRUE(common::check_well_formed(flood(node, over - 1)).ok());
+  }
+  // A comment after the root counts too; one long comment is one node.
+  std::string after_root = "<R/>";
+  for (std::size_t i = 0; i < over; ++i) after_root += "<!--c-->";
+  EXPECT_EQ(common::check_well_formed(after_root).status, common::XmlCheck::Status::TooLarge);
+  EXPECT_TRUE(common::check_well_formed("<R/><!--" + std::string(8'000'000, 'x') + "-->").ok());
+}
+
 TEST(XmlCheck, WellFormedFilesReadAsBefore) {
   const std::string text =
-      "<?xml version=\"1.0\" encoding=\"UTF-8\"?><!DOCTYPE R><R><a x=\"1&amp;2\">t&lt;&#x41;</a>"
+      "<?xml version=\"1.0\" encoding=\"UTF-8\"?><R><a x=\"1&amp;2\">t&lt;&#x41;</a>"
       "<b>  </b></R><!--SW_VERSION = 1.000-->";
   ASSERT_TRUE(common::check_well_formed(text).ok());
   pugi::xml_document doc;
