@@ -214,7 +214,9 @@ TEST(CliRobust, NoInPlaceWriteThroughASymbolicLink) {
   const fs::path victim = dir / "notes.txt";
   write_bytes(victim, "the user's own notes");
   fs::permissions(victim, fs::perms::all);
-  if (::geteuid() == 0) ASSERT_EQ(::chown(victim.c_str(), 65534, 65534), 0);
+  if (::geteuid() == 0) {
+    ASSERT_EQ(::chown(victim.c_str(), 65534, 65534), 0);
+  }
   write_bytes(dir / "ParGen.xml", "<Par_Gen/>");
   fs::create_directory(dir / "bin");
   write_bytes(dir / "bin" / "bank2.bin", std::string(320, '\0'));

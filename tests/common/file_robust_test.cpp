@@ -199,7 +199,9 @@ TEST(AtomicWrite, InPlaceWriteNeverGoesThroughALinkOrIntoASharedFile) {
   const fs::path victim = dir / "victim.txt";
   write_bytes(victim, "the user's own file");
   ASSERT_EQ(::chmod(victim.c_str(), 0644), 0);
-  if (::geteuid() == 0) ASSERT_EQ(::chown(victim.c_str(), 65534, 65534), 0);
+  if (::geteuid() == 0) {
+    ASSERT_EQ(::chown(victim.c_str(), 65534, 65534), 0);
+  }
   const fs::path locked = dir / "locked";
   fs::create_directory(locked);
   fs::create_symlink(victim, locked / "link.bin");

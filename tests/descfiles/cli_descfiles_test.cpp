@@ -2,7 +2,6 @@
 
 #ifndef _WIN32
 #include <signal.h>
-#include <sys/wait.h>
 #include <unistd.h>
 #endif
 
@@ -122,20 +121,8 @@ TEST(CliDescfiles, Failures) {
 }
 
 #ifndef _WIN32
-pid_t spawn(const std::string& command) {
-  const pid_t pid = ::fork();
-  if (pid == 0) {
-    ::execl("/bin/sh", "sh", "-c", command.c_str(), static_cast<char*>(nullptr));
-    ::_exit(127);
-  }
-  return pid;
-}
-
-int wait_status(pid_t pid) {
-  int status = 0;
-  if (::waitpid(pid, &status, 0) != pid) return -1;
-  return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-}
+using testing_support::spawn_shell;
+using testing_support::wait_exit;
 
 std::vector<std::string> hidden_entries(const fs::path& dir) {
   std::vector<std::string> names;
@@ -151,9 +138,9 @@ TEST(CliDescfiles, TwoForcedWritersOfOneFileBothSucceed) {
                           " --force >/dev/null 2>&1";
   for (int round = 0; round < 25; ++round) {
     SCOPED_TRACE("round " + std::to_string(round));
-    const pid_t one = spawn(ede), two = spawn(ede);
-    EXPECT_EQ(wait_status(one), 0);
-    EXPECT_EQ(wait_status(two), 0);
+    const int one = spawn_shell(ede), two = spawn_shell(ede);
+    EXPECT_EQ(wait_exit(one), 0);
+    EXPECT_EQ(wait_exit(two), 0);
   }
   EXPECT_TRUE(hidden_entries(p.tmp.path()).empty());
 }
@@ -170,11 +157,11 @@ TEST(CliDescfiles, TemporariesOfKilledGsdmlRunsOfOtherDaysAreRemoved) {
   std::uniform_int_distribution<int> delay(0, 20000);
   for (int round = 0; round < 20; ++round) {
     const long day = 1705331229L + 86400L * round;
-    const pid_t pid = spawn("SOURCE_DATE_EPOCH=" + std::to_string(day) + " TZ=UTC exec " + kCli + " gsdml " +
+    const int pid = spawn_shell("SOURCE_DATE_EPOCH=" + std::to_string(day) + " TZ=UTC exec " + kCli + " gsdml " +
                             quoted(p.dir) + " --force >/dev/null 2>&1");
     ::usleep(static_cast<useconds_t>(delay(rng)));
     ::kill(pid, SIGKILL);
-    wait_status(pid);
+    wait_exit(pid);
   }
   std::string out;
   ASSERT_EQ(cli("gsdml " + quoted(p.dir) + " --force", out), 0) << out;

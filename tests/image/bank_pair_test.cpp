@@ -11,7 +11,6 @@
 
 #ifndef _WIN32
 #include <signal.h>
-#include <sys/wait.h>
 #include <unistd.h>
 #endif
 
@@ -80,20 +79,8 @@ TEST(CliInspect, MarkerOfAnInterruptedCompileIsFoundAndTheNextCompileResolvesIt)
 }
 
 #ifndef _WIN32
-pid_t spawn(const std::string& command) {
-  const pid_t pid = ::fork();
-  if (pid == 0) {
-    ::execl("/bin/sh", "sh", "-c", command.c_str(), static_cast<char*>(nullptr));
-    ::_exit(127);
-  }
-  return pid;
-}
-
-int wait_status(pid_t pid) {
-  int status = 0;
-  if (::waitpid(pid, &status, 0) != pid) return -1;
-  return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-}
+using testing_support::spawn_shell;
+using testing_support::wait_exit;
 
 TEST(BankPair, TwoCompilesOfOneProjectAtOnceBothSucceed) {
   Project p;
@@ -102,9 +89,9 @@ TEST(BankPair, TwoCompilesOfOneProjectAtOnceBothSucceed) {
   const std::string compile = "exec " + kCli + " compile " + quoted(p.dir()) + " >/dev/null 2>&1";
   for (int round = 0; round < 25; ++round) {
     SCOPED_TRACE("round " + std::to_string(round));
-    const pid_t one = spawn(compile), two = spawn(compile);
-    EXPECT_EQ(wait_status(one), 0);
-    EXPECT_EQ(wait_status(two), 0);
+    const int one = spawn_shell(compile), two = spawn_shell(compile);
+    EXPECT_EQ(wait_exit(one), 0);
+    EXPECT_EQ(wait_exit(two), 0);
     std::string out;
     ASSERT_EQ(run_capture(kCli + " inspect " + quoted(p.dir()) + " 2>&1", out), 0) << out;
   }
@@ -130,10 +117,10 @@ TEST(BankPair, KilledCompilesNeverLeaveAnUnnoticedMixedPair) {
   for (int round = 0; round < 40; ++round) {
     SCOPED_TRACE("round " + std::to_string(round));
     p.rules(variant(round % 2));
-    const pid_t pid = spawn("exec " + kCli + " compile " + quoted(p.dir()) + " >/dev/null 2>&1");
+    const int pid = spawn_shell("exec " + kCli + " compile " + quoted(p.dir()) + " >/dev/null 2>&1");
     ::usleep(static_cast<useconds_t>(delay(rng)));
     ::kill(pid, SIGKILL);
-    wait_status(pid);
+    wait_exit(pid);
     const int status = run_capture(kCli + " inspect " + quoted(p.dir()) + " 2>&1", out);
     if (image::bank_pair_state(p.dir()) == common::SetState::Interrupted) {
       ++interrupted;
