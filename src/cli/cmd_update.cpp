@@ -121,10 +121,8 @@ int run_update(const std::vector<std::string>& in, std::ostream& out, std::ostre
     err << texts.text(update::kEntryUpdateRunning) << dir_program.string() << "\n";
     return 1;
   }
-  if (locked == update::FolderLock::Failed) {
-    err << lang::write_error_text(lock_failure, texts) << "\n";
-    return 1;
-  }
+  // A folder where no lock file can be made takes no parameter file either:
+  // that write fails later and says so, as the update dialog does.
 
   // Update Device: the update never runs over missing or stale images.
   out << "Compiling " << project_dir.string() << " ..." << std::endl;

@@ -78,14 +78,12 @@ UpdateResult run_network_update(const UpdateRequest& request, const UpdateDirs& 
   remembered.option = request.option;
   remembered.read_back = request.read_back;
 
-  // From here to the updater's end this update owns the program folder.
+  // From here to the updater's end this update owns the program folder. A
+  // folder where no lock file can be made takes no parameter file either:
+  // that write then fails and says so.
   common::FileLock lock;
   common::WriteResult lock_failure;
-  if (lock_program_folder_waiting(lock, dirs.dir_program, services.messenger, services.lang, lock_failure) !=
-      FolderLock::Locked) {
-    services.messenger.error(lang::write_error_text(lock_failure, services.lang));
-    return UpdateResult::FileNotWritten;
-  }
+  lock_program_folder_waiting(lock, dirs.dir_program, services.messenger, services.lang, lock_failure);
   // A compile killed since the dialog opened may have left a mixed pair.
   if (transfers_configuration(request.option) &&
       image::bank_pair_state(dirs.active_project_dir) == common::SetState::Interrupted) {

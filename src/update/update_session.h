@@ -84,7 +84,7 @@ enum class UpdateResult {
   FileNotWritten,  // 1108 with file and reason shown as an error; updater not started
   BanksNotWritten,  // the configuration was asked for but its bank files are not
                     // written: 1108 with each file and reason shown, nothing else done;
-                    // or were left mixed by an interrupted compile: 1044 shown
+                    // or were left mixed by an interrupted compile: 1025 shown
   UpdaterStarted,  // parameter file written and the updater run
 };
 
@@ -95,7 +95,7 @@ enum class UpdateResult {
 // program and runs the updater, unless the file could not be written. The
 // parameter file and the updater run under the program folder's update lock
 // (update_lock.h): an update of the same folder that runs is waited for, with
-// entry 1042 shown first.
+// entry 1038 shown first.
 UpdateResult run_network_update(const UpdateRequest& request, const UpdateDirs& dirs,
                                 std::string& remembered_address, UpdateChoices& remembered,
                                 UpdateServices& services);
