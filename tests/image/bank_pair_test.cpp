@@ -51,7 +51,7 @@ TEST(CliInspect, PairFromTwoCompilesFailsWithExitStatusOne) {
   std::string out;
   ASSERT_EQ(run_capture(kCli + " compile " + quoted(a.dir()), out), 0) << out;
   ASSERT_EQ(run_capture(kCli + " compile " + quoted(b.dir()), out), 0) << out;
-  fs::copy_file(b.bank2(), a.bank2(), fs::copy_options::overwrite_existing);
+  write_bytes(a.bank2(), testing_support::read_bytes(b.bank2()));
   EXPECT_EQ(run_capture(kCli + " inspect " + quoted(a.dir()) + " 2>&1", out), 1);
   EXPECT_TRUE(has(out, "mismatch: ")) << out;
   EXPECT_TRUE(has(out, "cf40710-cli: bank 1 and bank 2 do not belong together")) << out;
