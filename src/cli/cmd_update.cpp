@@ -18,6 +18,7 @@
 #include "update/send_ping.h"
 #include "update/update_constants.h"
 #include "update/updater_launch.h"
+#include "update/update_lock.h"
 #include "update/updater_params.h"
 
 namespace cli {
@@ -28,13 +29,14 @@ namespace fs = std::filesystem;
 
 const char* const kUsage =
     "update PROJECT_DIR --address A.B.C.D [--option 0|1|2] [--no-read-back] "
-    "[--program-dir DIR]";
+    "[--program-dir DIR] [--no-wait]";
 
 struct Arguments {
   fs::path project_dir;
   std::string address;
   int option = update::kOptionFirmwareAndConfiguration;
   bool read_back = true;
+  bool wait = true;
   std::optional<fs::path> program_dir;
 };
 
@@ -66,6 +68,7 @@ bool parse_arguments(const std::vector<std::string>& in, Arguments& a) {
       !take_option(args, "--program-dir", program_dir, has_program_dir))
     return false;
   a.read_back = !take_flag(args, "--no-read-back");
+  a.wait = !take_flag(args, "--no-wait");
   if (!has_address || args.size() != 1 || args[0].empty() || args[0][0] == '-') return false;
   a.project_dir = args[0];
   a.address = address;
@@ -107,6 +110,19 @@ int run_update(const std::vector<std::string>& in, std::ostream& out, std::ostre
     err << "cf40710-cli: no program directory " << program_dir->string() << "\n";
     return 1;
   }
+
+  // One update per program folder, from the compile to the updater's end.
+  common::FileLock lock;
+  common::WriteResult lock_failure;
+  const update::FolderLock locked = update::lock_program_folder(
+      lock, dir_program, a.wait,
+      [&] { out << texts.text(update::kEntryUpdateWaits) << std::endl; }, lock_failure);
+  if (locked == update::FolderLock::Busy) {
+    err << texts.text(update::kEntryUpdateRunning) << dir_program.string() << "\n";
+    return 1;
+  }
+  // A folder where no lock file can be made takes no parameter file either:
+  // that write fails later and says so, as the update dialog does.
 
   // Update Device: the update never runs over missing or stale images.
   out << "Compiling " << project_dir.string() << " ..." << std::endl;
@@ -187,7 +203,9 @@ const Registrar kUpdate(
      "A.B.C.D for about five seconds at most, writes DIR/Ethernet_Update.xml and runs "
      "DIR/Ethernet_Update.exe in DIR, waiting up to 150 s for it. --option selects "
      "0 Firmware + Configuration (default), 1 Firmware, 2 Configuration; "
-     "--no-read-back turns read-back off. Each step is printed on standard output; "
+     "--no-read-back turns read-back off. One update runs at a time per program "
+     "directory: while another holds it, the command says so and waits for it, or "
+     "with --no-wait fails with status 1 at once. Each step is printed on standard output; "
      "a failure prints the update dialog's message on standard error and exits with "
      "status 1. Exit status 0 only when the updater ended with exit code 0.",
      run_update, 50});

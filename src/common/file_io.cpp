@@ -6,6 +6,7 @@
 #include <unistd.h>
 #endif
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 #include <random>
@@ -52,8 +53,10 @@ WriteResult write_file_atomic(const fs::path& path, std::string_view data) {
   return write_files_atomic({{path, data}}).front();
 }
 
-std::vector<WriteResult> write_files_atomic(
-    const std::vector<std::pair<fs::path, std::string_view>>& files) {
+namespace {
+
+std::vector<WriteResult> write_set(const std::vector<std::pair<fs::path, std::string_view>>& files,
+                                   const fs::path* marker_path) {
   using detail::discard;
   std::vector<WriteResult> results(files.size());
   std::vector<detail::Staged> staged(files.size());
@@ -75,15 +78,56 @@ std::vector<WriteResult> write_files_atomic(
       return results;
     }
   }
+  // The marker exists from before the first replace until after the last;
+  // it names the files of the set.
+  // A folder that takes no new file has no room for the marker either: its
+  // files are rewritten in place, which no marker makes safe.
+  detail::Marker marker;
+  bool marked = marker_path != nullptr;
+  if (marked) {
+    marker.path = *marker_path;
+    std::string names;
+    for (const auto& f : files) names += f.first.filename().string() + "\n";
+    const WriteResult m = detail::hold_marker(marker, names);
+    const bool in_place = std::any_of(staged.begin(), staged.end(), [](const detail::Staged& s) { return s.in_place; });
+    if (!m.ok && in_place) {
+      marked = false;
+    } else if (!m.ok) {
+      for (std::size_t j = 0; j < files.size(); ++j) {
+        discard(staged[j]);
+        results[j] = {false, files[j].first.string(), "not written, because " + m.file + " could not be written: " + m.reason};
+      }
+      return results;
+    }
+  }
+  bool all = true;
   for (std::size_t i = 0; i < files.size(); ++i) {
     results[i] = detail::commit(staged[i]);
     if (!results[i].ok) {
       not_written(i + 1, files[i].first.string());
+      // Files before this one are replaced already: the marker stays, so the
+      // set is known to be mixed.
+      all = i == 0;
       break;
     }
   }
+  if (marked) detail::release_marker(marker, all);
   return results;
 }
+
+}  // namespace
+
+std::vector<WriteResult> write_files_atomic(
+    const std::vector<std::pair<fs::path, std::string_view>>& files) {
+  return write_set(files, nullptr);
+}
+
+std::vector<WriteResult> write_files_atomic(
+    const std::vector<std::pair<fs::path, std::string_view>>& files, const fs::path& marker) {
+  return write_set(files, &marker);
+}
+
+SetState file_set_state(const fs::path& marker, bool wait) { return detail::marker_state(marker, wait); }
 
 bool is_directory(const fs::path& path) {
   std::error_code ec;

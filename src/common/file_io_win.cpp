@@ -53,6 +53,13 @@ fs::path directory_of(const fs::path& path) {
   return dir.empty() ? fs::path(L".") : dir;
 }
 
+// Names the file has (hard links); 0 when it cannot be told.
+DWORD links_of(const fs::path& path) {
+  Handle h(open_existing(path, 0));
+  BY_HANDLE_FILE_INFORMATION info{};
+  return h.valid() && ::GetFileInformationByHandle(h.get(), &info) ? info.nNumberOfLinks : 0;
+}
+
 // Writes all of `data`; returns 0 or the error code.
 DWORD write_all(HANDLE h, std::string_view data) {
   const char* p = data.data();
@@ -78,20 +85,89 @@ bool is_temporary_name(const fs::path& path, std::wstring_view entry) {
   return true;
 }
 
-// Removes the temporaries that interrupted saves of `path` left behind:
-// plain files only, never a folder or a link of that name.
-void remove_stale_temporaries(const fs::path& path) {
-  const fs::path dir = directory_of(path);
-  const std::wstring pattern = (dir / (L"." + path.filename().native() + L".*")).native();
+// Removes the temporaries in `dir` of the files `is_target` accepts: plain
+// files only, never a folder or a link of that name. A live writer holds its
+// temporary open without sharing, so the removal fails for it.
+void remove_stale(const fs::path& dir, const std::function<bool(std::string_view)>& is_target) {
+  const std::wstring pattern = (dir / L".*").native();
   WIN32_FIND_DATAW found{};
   HANDLE h = ::FindFirstFileW(pattern.c_str(), &found);
   if (h == INVALID_HANDLE_VALUE) return;
   do {
     if (found.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) continue;
-    if (!is_temporary_name(path, found.cFileName)) continue;
+    const std::wstring_view name = found.cFileName;
+    if (name.size() < detail::kTempSuffixLength + 3 || name[name.size() - detail::kTempSuffixLength - 1] != L'.')
+      continue;
+    const fs::path target(std::wstring(name.substr(1, name.size() - detail::kTempSuffixLength - 2)));
+    if (!is_target(win::narrow(target.native())) || !is_temporary_name(target, name)) continue;
     ::DeleteFileW((dir / found.cFileName).c_str());
   } while (::FindNextFileW(h, &found));
   ::FindClose(h);
+}
+
+void remove_stale_temporaries(const fs::path& path) {
+  const std::string name = path_text(path.filename());
+  remove_stale(directory_of(path), [&](std::string_view target) { return target == name; });
+}
+
+// Lock files are locked far beyond their content: Windows locks bind reads
+// and writes of the locked bytes.
+constexpr DWORD kLockOffsetHigh = 0x7FFFFFFF;
+
+bool lock_handle(HANDLE h, DWORD flags) {
+  OVERLAPPED at{};
+  at.OffsetHigh = kLockOffsetHigh;
+  return ::LockFileEx(h, flags, 0, 1, 0, &at) != 0;
+}
+
+void unlock_handle(HANDLE h) {
+  OVERLAPPED at{};
+  at.OffsetHigh = kLockOffsetHigh;
+  ::UnlockFileEx(h, 0, 1, 0, &at);
+}
+
+// A file that its holder removed stays until its last handle is closed.
+bool delete_pending(HANDLE h) {
+  FILE_STANDARD_INFO info{};
+  return ::GetFileInformationByHandleEx(h, FileStandardInfo, &info, sizeof info) && info.DeletePending;
+}
+
+// Opens or creates `path` and takes its exclusive lock: 0 when locked, 1 when
+// another holds it and `wait` is false, else the error code.
+DWORD lock_path(const fs::path& path, bool wait, void*& out) {
+  for (;;) {
+    HANDLE h = ::CreateFileW(path.c_str(), GENERIC_READ | GENERIC_WRITE,
+                             FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_ALWAYS,
+                             FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (h == INVALID_HANDLE_VALUE) {
+      const DWORD err = ::GetLastError();
+      if (err == ERROR_ACCESS_DENIED && ::GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES &&
+          !(::GetFileAttributesW(path.c_str()) & FILE_ATTRIBUTE_DIRECTORY)) {
+        ::Sleep(1);  // being removed by its holder
+        continue;
+      }
+      return err;
+    }
+    if (::GetFileType(h) != FILE_TYPE_DISK) {
+      ::CloseHandle(h);
+      return ERROR_INVALID_PARAMETER;
+    }
+    if (!lock_handle(h, LOCKFILE_EXCLUSIVE_LOCK | (wait ? 0 : LOCKFILE_FAIL_IMMEDIATELY))) {
+      const DWORD err = ::GetLastError();
+      ::CloseHandle(h);
+      return err == ERROR_LOCK_VIOLATION || err == ERROR_IO_PENDING ? 1 : err;
+    }
+    if (!delete_pending(h)) {
+      out = h;
+      return 0;
+    }
+    ::CloseHandle(h);
+  }
+}
+
+void close_held(void*& h) {
+  if (h) ::CloseHandle(static_cast<HANDLE>(h));
+  h = nullptr;
 }
 
 }  // namespace
@@ -99,8 +175,65 @@ void remove_stale_temporaries(const fs::path& path) {
 namespace detail {
 
 void discard(Staged& s) {
+  close_held(s.handle);
   if (!s.temp.empty()) ::DeleteFileW(win::widen(s.temp).c_str());
   s.temp.clear();
+}
+
+WriteResult hold_marker(Marker& m, std::string_view content) {
+  WriteResult r;
+  r.file = path_text(m.path);
+  const DWORD err = lock_path(m.path, true, m.handle);
+  DWORD werr = err;
+  if (err == 0) {
+    HANDLE h = static_cast<HANDLE>(m.handle);
+    LARGE_INTEGER zero{};
+    werr = ::SetFilePointerEx(h, zero, nullptr, FILE_BEGIN) && ::SetEndOfFile(h) ? write_all(h, content)
+                                                                                  : ::GetLastError();
+    if (werr == 0 && !::FlushFileBuffers(h)) werr = ::GetLastError();
+  }
+  if (werr != 0) {
+    release_marker(m, err == 0);
+    r.ok = false;
+    r.reason = err == ERROR_INVALID_PARAMETER ? "it is not a regular file" : win::error_text(werr);
+  }
+  return r;
+}
+
+void release_marker(Marker& m, bool remove) {
+  if (!m.handle) return;
+  if (remove) ::DeleteFileW(m.path.c_str());
+  close_held(m.handle);
+}
+
+SetState marker_state(const fs::path& marker, bool wait) {
+  for (int tries = 0;; ++tries) {
+    HANDLE h = ::CreateFileW(marker.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                             nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (h == INVALID_HANDLE_VALUE) {
+      const DWORD err = ::GetLastError();
+      if (is_no_such_file(err)) return SetState::Complete;
+      if (err == ERROR_ACCESS_DENIED && tries < 1000) {  // being removed by its writer
+        ::Sleep(1);
+        continue;
+      }
+      return SetState::Interrupted;
+    }
+    Handle held(h);
+    if (!lock_handle(h, LOCKFILE_FAIL_IMMEDIATELY)) {
+      if (!wait) return SetState::Writing;
+      if (lock_handle(h, 0)) unlock_handle(h);  // until the writer is done
+      continue;
+    }
+    LARGE_INTEGER size{};
+    const bool filled = ::GetFileSizeEx(h, &size) && size.QuadPart > 0;
+    const bool pending = delete_pending(h);
+    unlock_handle(h);
+    if (pending) continue;
+    // An empty marker: its writer died (or is about to lock it) before any
+    // file was replaced.
+    return filled ? SetState::Interrupted : SetState::Complete;
+  }
 }
 
 WriteResult stage(const fs::path& path, std::string_view data, Staged& s) {
@@ -152,15 +285,20 @@ WriteResult stage(const fs::path& path, std::string_view data, Staged& s) {
     // A folder that takes no new entry: an existing, writable file is
     // rewritten in place at commit.
     if (has_old && err == ERROR_ACCESS_DENIED) {
+      // Rewriting in place writes through whatever the name leads to: never
+      // through a link, nor into a file that other names share.
+      if (attrs & FILE_ATTRIBUTE_REPARSE_POINT)
+        return fail("the folder takes no new file, and a symbolic link is not written through");
+      if (links_of(path) > 1) return fail("the folder takes no new file, and the file has further hard links");
       s.in_place = true;
       return r;
     }
     return fail(win::error_text(err));
   }
-  Handle h(created);
-  err = write_all(h.get(), data);
-  if (err == 0 && !::FlushFileBuffers(h.get())) err = ::GetLastError();
-  if (!h.close() && err == 0) err = ::GetLastError();
+  // Held open without sharing until commit: no other writer removes it as stale.
+  s.handle = created;
+  err = write_all(created, data);
+  if (err == 0 && !::FlushFileBuffers(created)) err = ::GetLastError();
   if (err != 0) {
     discard(s);
     return fail(win::error_text(err));
@@ -177,11 +315,18 @@ WriteResult commit(Staged& s) {
     return r;
   };
   if (s.in_place) {
-    Handle h(open_existing(s.path, GENERIC_WRITE));
+    // The link itself is opened, never what it leads to.
+    Handle h(::CreateFileW(s.path.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                           nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
     if (!h.valid()) return fail(::GetLastError());
-    if (::GetFileType(h.get()) != FILE_TYPE_DISK) {
+    BY_HANDLE_FILE_INFORMATION info{};
+    if (::GetFileType(h.get()) != FILE_TYPE_DISK || !::GetFileInformationByHandle(h.get(), &info) ||
+        (info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) || info.nNumberOfLinks > 1) {
       r.ok = false;
-      r.reason = "it is not a regular file";
+      r.reason = (info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT)
+                     ? "the folder takes no new file, and a symbolic link is not written through"
+                 : info.nNumberOfLinks > 1 ? "the folder takes no new file, and the file has further hard links"
+                                           : "it is not a regular file";
       return r;
     }
     DWORD err = write_all(h.get(), s.data);
@@ -191,6 +336,7 @@ WriteResult commit(Staged& s) {
     return err ? fail(err) : r;
   }
   const std::wstring tmp = win::widen(s.temp);
+  close_held(s.handle);
   bool moved = false;
   DWORD err = 0;
   if (::GetFileAttributesW(s.path.c_str()) != INVALID_FILE_ATTRIBUTES) {
@@ -213,6 +359,21 @@ WriteResult commit(Staged& s) {
 }
 
 }  // namespace detail
+
+void remove_stale_temporaries(const fs::path& dir, const std::function<bool(std::string_view)>& is_target) {
+  remove_stale(dir, is_target);
+}
+
+FileLock::Outcome FileLock::acquire(const fs::path& file, bool wait) {
+  release();
+  const DWORD err = lock_path(file, wait, handle_);
+  if (err == 0) return Outcome::Locked;
+  if (err == 1) return Outcome::Busy;
+  reason_ = err == ERROR_INVALID_PARAMETER ? "it is not a regular file" : win::error_text(err);
+  return Outcome::Failed;
+}
+
+void FileLock::release() { close_held(handle_); }
 
 ReadResult read_file(const fs::path& path, std::size_t max_size) {
   ReadResult r;

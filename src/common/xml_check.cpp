@@ -15,7 +15,10 @@ struct CheckState {
   std::size_t elements = 0;
   std::size_t attributes = 0;
   std::size_t depth = 0;
-  std::string limit;  // set when a bound stopped the parse
+  std::size_t other_nodes = 0;  // comments and processing instructions
+  std::string limit;    // set when a bound stopped the parse
+  std::string refused;  // set when a document type declaration stopped it
+  int refused_line = 0, refused_column = 0;
 };
 
 void stop_for(CheckState& s, std::string why) {
@@ -32,6 +35,28 @@ void XMLCALL on_start(void* user, const XML_Char*, const XML_Char** atts) {
   for (const XML_Char** a = atts; *a; a += 2)
     if (++s.attributes > kMaxProjectAttributes)
       return stop_for(s, "the file holds more than " + std::to_string(kMaxProjectAttributes) + " attributes");
+}
+
+void count_other(CheckState& s) {
+  if (++s.other_nodes > kMaxProjectOtherNodes)
+    stop_for(s, "the file holds more than " + std::to_string(kMaxProjectOtherNodes) +
+                    " comments and processing instructions");
+}
+
+void XMLCALL on_comment(void* user, const XML_Char*) { count_other(*static_cast<CheckState*>(user)); }
+
+void XMLCALL on_processing_instruction(void* user, const XML_Char*, const XML_Char*) {
+  count_other(*static_cast<CheckState*>(user));
+}
+
+// Stopped before its internal subset is read: the position is that of "<!DOCTYPE".
+void XMLCALL on_doctype(void* user, const XML_Char*, const XML_Char*, const XML_Char*, int) {
+  auto& s = *static_cast<CheckState*>(user);
+  if (!s.refused.empty()) return;
+  s.refused = "a document type declaration is not allowed in this file";
+  s.refused_line = static_cast<int>(XML_GetCurrentLineNumber(s.parser));
+  s.refused_column = static_cast<int>(XML_GetCurrentColumnNumber(s.parser)) + 1;
+  XML_StopParser(s.parser, XML_FALSE);
 }
 
 void XMLCALL on_end(void* user, const XML_Char*) {
@@ -116,10 +141,18 @@ XmlCheck check_well_formed(std::string_view bytes) {
   }
   XML_SetUserData(s.parser, &s);
   XML_SetElementHandler(s.parser, on_start, on_end);
+  XML_SetCommentHandler(s.parser, on_comment);
+  XML_SetProcessingInstructionHandler(s.parser, on_processing_instruction);
+  XML_SetStartDoctypeDeclHandler(s.parser, on_doctype);
   XML_SetUnknownEncodingHandler(s.parser, on_unknown_encoding, nullptr);
   XML_SetParamEntityParsing(s.parser, XML_PARAM_ENTITY_PARSING_NEVER);
   const XML_Status st = XML_Parse(s.parser, bytes.data(), static_cast<int>(bytes.size()), XML_TRUE);
-  if (st != XML_STATUS_OK) {
+  if (st != XML_STATUS_OK && !s.refused.empty()) {
+    r.status = XmlCheck::Status::Malformed;
+    r.reason = s.refused;
+    r.line = s.refused_line;
+    r.column = s.refused_column;
+  } else if (st != XML_STATUS_OK) {
     if (!s.limit.empty()) {
       r.status = XmlCheck::Status::TooLarge;
       r.reason = s.limit;

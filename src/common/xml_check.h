@@ -14,6 +14,8 @@ inline constexpr std::size_t kMaxProjectFileSize = 16u * 1024u * 1024u;
 inline constexpr std::size_t kMaxProjectElements = 65536;      // 4000 rows + parameters
 inline constexpr std::size_t kMaxProjectAttributes = 262144;  // 4000 rows x 10 attributes, with room
 inline constexpr std::size_t kMaxProjectDepth = 64;           // project files nest 3 deep
+// Comments and processing instructions: a file holds one version comment.
+inline constexpr std::size_t kMaxProjectOtherNodes = 4096;
 // '=' characters between two '<': bounds the attributes of one tag (a row
 // has about twenty) before the strict parser collects them, which would
 // otherwise cost seconds for a single tag of a million attributes.
@@ -31,9 +33,11 @@ struct XmlCheck {
 
 // Checks that `bytes` are one well-formed XML 1.0 document, as a conforming
 // parser does (encoding from the byte-order mark or the declaration; UTF-8,
-// UTF-16, ISO-8859-1, US-ASCII and Windows-1252 are known). No external
-// entity or DTD is ever loaded. Documents beyond the element, attribute or
-// depth bounds are TooLarge.
+// UTF-16, ISO-8859-1, US-ASCII and Windows-1252 are known). A document type
+// declaration is refused (Malformed, at its position): project, module and
+// settings files never need one, and its declarations would cost time out of
+// proportion to the file's size. Documents beyond the element, attribute,
+// depth, comment and processing-instruction bounds are TooLarge.
 XmlCheck check_well_formed(std::string_view bytes);
 
 }  // namespace common

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "common/file_io.h"
 #include "common/int_conv.h"
 #include "common/text.h"
 #include "descfiles/build_constants.h"
@@ -352,12 +353,29 @@ std::vector<std::string> gsdml_lines(const GsdmlInputs& in) {
   return l.take();
 }
 
+bool is_gsdml_name(std::string_view name) {
+  const std::string_view first = kGsdmlFixedPart1;
+  const std::string_view tail = "-YYYYMMDD.xml";
+  if (name.size() < first.size() + tail.size() || name.substr(0, first.size()) != first) return false;
+  const std::string_view date = name.substr(name.size() - tail.size());
+  for (std::size_t i = 0; i < tail.size(); ++i) {
+    const bool digit = tail[i] == 'Y' || tail[i] == 'M' || tail[i] == 'D';
+    if (digit ? (date[i] < '0' || date[i] > '9') : date[i] != tail[i]) return false;
+  }
+  return true;
+}
+
 Outcome write_gsdml_file(const std::filesystem::path& project_dir,
                          const std::filesystem::path& path) {
   Outcome out;
   out.path = path;
   GsdmlInputs in;
   if (!read_gsdml_inputs(project_dir, in, out)) return out;
+  // The date (and the user part) in the name change from run to run, so the
+  // save of this name would not find what a killed earlier run left.
+  std::filesystem::path dir = path.parent_path();
+  if (dir.empty()) dir = ".";
+  common::remove_stale_temporaries(dir, is_gsdml_name);
   write_lines(path, gsdml_lines(in), Charset::Latin1WithReferences, out);
   return out;
 }

@@ -2,6 +2,7 @@
 #include <ctime>
 #include <filesystem>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "descfiles/desc_outcome.h"
@@ -36,6 +37,10 @@ bool read_gsdml_inputs(const std::filesystem::path& project_dir, GsdmlInputs& in
 
 // The lines of the file (UTF-8, before encoding).
 std::vector<std::string> gsdml_lines(const GsdmlInputs& in);
+
+// Whether `name` has the shape of a composed GSDML file name, of any user
+// part and date.
+bool is_gsdml_name(std::string_view name);
 
 // Write_GSDML_File: reads the inputs and writes the file to `path`.
 Outcome write_gsdml_file(const std::filesystem::path& project_dir,

@@ -155,6 +155,7 @@ ProjectPaths project_paths(const fs::path& project_dir) {
   p.bin = project_dir / kBinDirName;
   p.bank1 = p.bin / kBank1FileName;
   p.bank2 = p.bin / kBank2FileName;
+  p.pair_marker = p.bin / kPairMarkerFileName;
   return p;
 }
 
@@ -251,15 +252,20 @@ BankWriteResult Write_Bank_Files(const fs::path& project_dir, const DeviceImage&
   };
   // Both new images are written before either old file is replaced, so the
   // pair on disk always comes from one compile (or the failure is reported).
-  const std::vector<common::WriteResult> written =
-      common::write_files_atomic({{paths.bank1, bytes(image.bank1)}, {paths.bank2, bytes(image.bank2)}});
+  const std::vector<common::WriteResult> written = common::write_files_atomic(
+      {{paths.bank1, bytes(image.bank1)}, {paths.bank2, bytes(image.bank2)}}, paths.pair_marker);
   r.bank1 = written[0];
   r.bank2 = written[1];
   return r;
 }
 
+common::SetState bank_pair_state(const fs::path& project_dir, bool wait) {
+  return common::file_set_state(project_paths(project_dir).pair_marker, wait);
+}
+
 BuildResult build_bank_files(const fs::path& project_dir) {
   BuildResult r;
+  r.was_interrupted = bank_pair_state(project_dir, false) == common::SetState::Interrupted;
   r.compile = Compile_Device_Image(project_dir);
   if (!r.compile.ok()) return r;
   r.written = true;

@@ -22,6 +22,9 @@ inline constexpr const char* kRulesFileName = common::kEtherNetIPRulesFile;
 inline constexpr const char* kBinDirName = common::kBinDirName;
 inline constexpr const char* kBank1FileName = common::kBank1File;
 inline constexpr const char* kBank2FileName = common::kBank2File;
+// Beside the bank files while they are replaced; left behind by an
+// interrupted compile, it tells that the pair may not belong together.
+inline constexpr const char* kPairMarkerFileName = ".bank-pair.incomplete";
 
 // The files the compiler reads and writes, joined to a project directory.
 struct ProjectPaths {
@@ -30,6 +33,7 @@ struct ProjectPaths {
   fs::path bin;     // bin
   fs::path bank1;   // bin/bank1.bin
   fs::path bank2;   // bin/bank2.bin
+  fs::path pair_marker;  // bin/.bank-pair.incomplete
 };
 ProjectPaths project_paths(const fs::path& project_dir);
 
@@ -92,14 +96,24 @@ struct BankWriteResult {
 
 // Writes bank 1 and bank 2 into `project_dir`/bin as one set: both new images
 // are written to temporaries before either old file is replaced, so a failure
-// while writing leaves the old pair. A missing bin directory is created (one
-// level). Each result names its file and, on failure, the reason.
+// while writing leaves the old pair; a marker kept while the two are replaced
+// tells when an interruption left a mixed pair (bank_pair_state). A missing
+// bin directory is created (one level). Each result names its file and, on
+// failure, the reason.
 BankWriteResult Write_Bank_Files(const fs::path& project_dir, const DeviceImage& image);
 
 // Compile followed, when the compile succeeded, by the write: what the main
 // window's Update Device step does before it opens the update dialog.
+// Whether the bank files of `project_dir` come from one compile: Interrupted
+// when a compile was interrupted between replacing the two; a compile in
+// progress is waited for when `wait` is set.
+common::SetState bank_pair_state(const fs::path& project_dir, bool wait = true);
+
 struct BuildResult {
   CompileResult compile;
+  // The pair on disk before this build was left mixed by an interrupted
+  // compile (the write, when it succeeded, replaced it).
+  bool was_interrupted = false;
   bool written = false;  // whether the write was attempted
   BankWriteResult write;
   bool ok() const { return compile.ok() && written && write.ok(); }

@@ -265,12 +265,8 @@ BankFiles read_bank_files(const std::filesystem::path& project_dir) {
   return {read_bank(p.bank1, kBank1Size), read_bank(p.bank2, kBank2Size)};
 }
 
-std::string describe_bank_files(const BankFiles& files) {
-  std::string out;
-  if (files.bank1.ok()) out += describe_bank1(bytes_of(files.bank1.data).first<kBank1Size>());
-  if (files.bank2.ok()) out += describe_bank2(bytes_of(files.bank2.data).first<kBank2Size>());
-  if (!files.bank1.ok() || !files.bank2.ok()) return out;
-
+std::vector<std::string> pair_mismatches(const BankFiles& files) {
+  if (!files.bank1.ok() || !files.bank2.ok()) return {};
   // Bank 1's count and totals must describe exactly the slots of bank 2.
   const Bytes b = bytes_of(files.bank1.data);
   const Bytes s = bytes_of(files.bank2.data);
@@ -292,10 +288,23 @@ std::string describe_bank_files(const BankFiles& files) {
   if (output != get_u32(b, b1::kTotalOutput))
     issues.push_back("the slots hold " + std::to_string(output) + " output bytes, bank 1 says " +
                      std::to_string(get_u32(b, b1::kTotalOutput)));
+  return issues;
+}
+
+std::string describe_bank_files(const BankFiles& files) {
+  std::string out;
+  if (files.bank1.ok()) out += describe_bank1(bytes_of(files.bank1.data).first<kBank1Size>());
+  if (files.bank2.ok()) out += describe_bank2(bytes_of(files.bank2.data).first<kBank2Size>());
+  if (!files.bank1.ok() || !files.bank2.ok()) return out;
+
+  const std::vector<std::string> issues = pair_mismatches(files);
   out += "consistency\n";
-  if (issues.empty())
-    out += "  bank 1 and bank 2 agree: " + std::to_string(count) + " connections, " +
-           std::to_string(input) + " input bytes, " + std::to_string(output) + " output bytes\n";
+  if (issues.empty()) {
+    const Bytes b = bytes_of(files.bank1.data);
+    out += "  bank 1 and bank 2 agree: " + std::to_string(get_u32(b, b1::kCount)) + " connections, " +
+           std::to_string(get_u32(b, b1::kTotalInput)) + " input bytes, " +
+           std::to_string(get_u32(b, b1::kTotalOutput)) + " output bytes\n";
+  }
   for (const std::string& i : issues) out += "  mismatch: " + i + "\n";
   return out;
 }

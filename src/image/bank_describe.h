@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <span>
 #include <string>
+#include <vector>
 
 #include "image/bank_layout.h"
 
@@ -34,6 +35,11 @@ struct BankFiles {
 };
 // Reads bin/bank1.bin and bin/bank2.bin of a project directory.
 BankFiles read_bank_files(const std::filesystem::path& project_dir);
+
+// Where bank 1's count and totals do not describe the slots of bank 2 (the
+// two come from different compiles, or were changed); empty when they agree
+// or when a file is not readable.
+std::vector<std::string> pair_mismatches(const BankFiles& files);
 
 // The description of every readable bank file, in file order.
 std::string describe_bank_files(const BankFiles& files);

@@ -264,12 +264,17 @@ static constexpr BuiltinText kTexts[] = {
     {1022, "Insert second byte of IP Address"},
     {1023, "Insert third byte of IP Address"},
     {1024, "Insert fourth byte of IP Address"},
+    // ---- 1025: wording is ours (the bank pair)
+    {1025, "Error! A compile was interrupted while it replaced the bank files, so they may not belong together. Close this window and press Update Device again to compile them: "},
     {1032, "Select the operation to do in update"},
     {1033, "Enable or disable the possibility to read back the Firmware/Configuration"},
     {1034, "Exit without to do the Update"},
     {1035, "Start the update of Device"},
     {1036, "Device Not Found!"},
     {1037, "Error!!! Check the Ip Address"},
+    // ---- 1038-1039: wording is ours (one update per program folder)
+    {1038, "Another update from this program folder is running. This update waits until it has ended."},
+    {1039, "Error! Another update from this program folder is running: "},
     {1040, "Warning!! Only the first 10 enabled EtherNet/IP connections have been compiled into the device image. Enabled connections in the file: "},
     {1041, "Error! The update program could not be started: "},
     // ---- 1042: wording is ours; the maker's updater or firmware file is not in place

@@ -8,6 +8,7 @@
 #include "descfiles/save_flows.h"
 #include "image/bank_compiler.h"
 #include "image/image_messages.h"
+#include "update/update_lock.h"
 #include "lang/file_messages.h"
 #include "options/soft_options.h"
 #include "options/version_check.h"
@@ -175,11 +176,19 @@ void TFZozevorideeFirmWare::set_update_notice_text() {
 
 void TFZozevorideeFirmWare::Update_Device() {
   auto& s = ctx_.state;
+  // The compile is part of the update path: it waits for an update of this
+  // program folder that is running. A folder where no lock file can be made
+  // (read-only, said at start) does not keep the banks from being compiled.
+  common::FileLock lock;
+  common::WriteResult lock_failure;
+  update::lock_program_folder_waiting(lock, s.Dir_Program, ctx_.messenger, s.Lang_Table, lock_failure);
   const image::BuildResult r = image::build_bank_files(s.Active_Project_Dir);
+  lock.release();
   if (r.compile.ok() && r.written && !r.write.ok()) {
-    // The configuration compiled but its bank files could not be written: the
-    // dialog opens all the same, since a firmware-only transfer needs no bank
-    // file; it refuses a transfer that includes the configuration.
+    // The configuration compiled but its bank files could not be written: said
+    // at once; the dialog opens all the same, since a firmware-only transfer
+    // needs no bank file, and refuses a transfer that includes the configuration.
+    ctx_.messenger.error(image::failure_message(r, s.Lang_Table));
     std::vector<common::WriteResult> unwritten;
     for (const common::WriteResult* w : {&r.write.bank1, &r.write.bank2})
       if (!w->ok) unwritten.push_back(*w);

@@ -2,9 +2,11 @@
 
 #include "lang/file_messages.h"
 
+#include "image/bank_compiler.h"
 #include "rules/address_checks.h"
 #include "update/update_constants.h"
 #include "update/updater_launch.h"
+#include "update/update_lock.h"
 
 namespace update {
 
@@ -88,6 +90,20 @@ UpdateResult run_network_update(const UpdateRequest& request, const UpdateDirs& 
   remembered_address = target;
   remembered.option = request.option;
   remembered.read_back = request.read_back;
+
+  // From here to the updater's end this update owns the program folder. A
+  // folder where no lock file can be made takes no parameter file either:
+  // that write then fails and says so.
+  common::FileLock lock;
+  common::WriteResult lock_failure;
+  lock_program_folder_waiting(lock, dirs.dir_program, services.messenger, services.lang, lock_failure);
+  // A compile killed since the dialog opened may have left a mixed pair.
+  if (transfers_configuration(request.option) &&
+      image::bank_pair_state(dirs.active_project_dir) == common::SetState::Interrupted) {
+    services.messenger.error(services.lang.text(kEntryBanksInterrupted) +
+                             image::project_paths(dirs.active_project_dir).bin.string());
+    return UpdateResult::BanksNotWritten;
+  }
 
   params.device_address = target;
   common::WriteResult written = Compile_XML_Parameter_New_Boot(dirs.dir_program, params);

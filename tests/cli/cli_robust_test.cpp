@@ -206,6 +206,48 @@ TEST(CliRobust, UnreadableProjectFilesFailEveryCommand) {
   }
 }
 
+// A bin folder the user may not write, with bank1.bin a link to the user's
+// own file: compile and gsd --force refuse rather than write through the link.
+TEST(CliRobust, NoInPlaceWriteThroughASymbolicLink) {
+  TempDir dir;
+  fs::permissions(dir.path(), fs::perms::all);
+  const fs::path victim = dir / "notes.txt";
+  write_bytes(victim, "the user's own notes");
+  fs::permissions(victim, fs::perms::all);
+  if (::geteuid() == 0) {
+    ASSERT_EQ(::chown(victim.c_str(), 65534, 65534), 0);
+  }
+  write_bytes(dir / "ParGen.xml", "<Par_Gen/>");
+  fs::create_directory(dir / "bin");
+  write_bytes(dir / "bin" / "bank2.bin", std::string(320, '\0'));
+  fs::permissions(dir / "bin" / "bank2.bin", fs::perms::all);
+  fs::create_symlink(victim, dir / "bin" / "bank1.bin");
+  fs::create_directory(dir / "out");
+  write_bytes(dir / "out" / "dev.gsd", "old");
+  fs::permissions(dir / "out" / "dev.gsd", fs::perms::all);
+  fs::create_symlink(victim, dir / "out" / "linked.gsd");
+  for (const char* folder : {"bin", "out"}) ASSERT_EQ(::chmod((dir / folder).c_str(), 0555), 0);
+  const std::string reason = "the folder takes no new file, and a symbolic link is not written through";
+
+  std::string out;
+  EXPECT_EQ(run_capture(cli_as_user("compile " + quoted(dir.path()) + " 2>&1"), out), 1);
+  EXPECT_NE(out.find((dir / "bin" / "bank1.bin").string() + " (" + reason + ")"), std::string::npos) << out;
+  EXPECT_EQ(read_bytes(dir / "bin" / "bank2.bin"), std::string(320, '\0')) << "the pair stays from one compile";
+  EXPECT_EQ(run_capture(cli_as_user("gsd " + quoted(dir.path()) + " " + quoted(dir / "out" / "linked.gsd") +
+                                    " --force 2>&1"),
+                        out),
+            1);
+  EXPECT_NE(out.find(reason), std::string::npos) << out;
+  EXPECT_EQ(read_bytes(victim), "the user's own notes");
+  // A plain file there is still rewritten in place.
+  EXPECT_EQ(run_capture(cli_as_user("gsd " + quoted(dir.path()) + " " + quoted(dir / "out" / "dev.gsd") +
+                                    " --force 2>&1"),
+                        out),
+            0)
+      << out;
+  EXPECT_NE(read_bytes(dir / "out" / "dev.gsd"), "old");
+}
+
 TEST(CliRobust, OtherReadersRefuseNonRegularFilesWithoutBlocking) {
   TempDir dir;
   std::string out;

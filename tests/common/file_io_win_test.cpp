@@ -179,5 +179,67 @@ TEST(WindowsFiles, FileIsWrittenInPlaceWhenTheFolderTakesNoNewEntry) {
   EXPECT_EQ(entries(locked), 1);
 }
 
+TEST(WindowsFiles, InPlaceWriteNeverGoesIntoAFileOtherNamesShare) {
+  TempDir dir;
+  write_bytes(dir / "victim.txt", "the user's own file");
+  const fs::path locked = dir / "locked";
+  fs::create_directory(locked);
+  ASSERT_TRUE(::CreateHardLinkW((locked / "hard.bin").c_str(), (dir / "victim.txt").c_str(), nullptr));
+  ASSERT_TRUE(::SetFileAttributesW(locked.c_str(), FILE_ATTRIBUTE_READONLY));
+  HANDLE probe = ::CreateFileW((locked / "probe").c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                               FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (probe != INVALID_HANDLE_VALUE) {
+    ::CloseHandle(probe);
+    ::DeleteFileW((locked / "probe").c_str());
+    ::SetFileAttributesW(locked.c_str(), FILE_ATTRIBUTE_NORMAL);
+    GTEST_SKIP() << "this folder still takes new files (read-only folder attribute not enforced here)";
+  }
+  const common::WriteResult w = common::write_file_atomic(locked / "hard.bin", "bank data");
+  ::SetFileAttributesW(locked.c_str(), FILE_ATTRIBUTE_NORMAL);
+  EXPECT_FALSE(w.ok);
+  EXPECT_EQ(w.reason, "the folder takes no new file, and the file has further hard links");
+  EXPECT_EQ(read_bytes(dir / "victim.txt"), "the user's own file");
+}
+
+TEST(WindowsFiles, TemporaryThatALiveWriterHoldsIsNotStale) {
+  TempDir dir;
+  write_bytes(dir / "f.xml", "old");
+  write_bytes(dir / ".f.xml.Live01", "being written");
+  write_bytes(dir / ".f.xml.Dead01", "left by a kill");
+  // A writer holds its temporary open without sharing.
+  HANDLE live = ::CreateFileW((dir / ".f.xml.Live01").c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
+                              FILE_ATTRIBUTE_NORMAL, nullptr);
+  ASSERT_NE(live, INVALID_HANDLE_VALUE);
+  EXPECT_TRUE(common::write_file_atomic(dir / "f.xml", "new").ok);
+  EXPECT_TRUE(fs::exists(dir / ".f.xml.Live01"));
+  EXPECT_FALSE(fs::exists(dir / ".f.xml.Dead01"));
+  ::CloseHandle(live);
+  EXPECT_TRUE(common::write_file_atomic(dir / "f.xml", "newer").ok);
+  EXPECT_FALSE(fs::exists(dir / ".f.xml.Live01"));
+  EXPECT_EQ(entries(dir.path()), 1);
+}
+
+TEST(WindowsFiles, MarkedSetAndFolderLock) {
+  TempDir dir;
+  const fs::path marker = dir / ".pair";
+  EXPECT_EQ(common::file_set_state(marker), common::SetState::Complete);
+  const auto r = common::write_files_atomic({{dir / "a", "1"}, {dir / "b", "1"}}, marker);
+  EXPECT_TRUE(r[0].ok && r[1].ok);
+  EXPECT_FALSE(fs::exists(marker));
+  write_bytes(marker, "a\nb\n");  // left by a writer that was killed
+  EXPECT_EQ(common::file_set_state(marker, false), common::SetState::Interrupted);
+  write_bytes(marker, "");  // killed before it replaced anything
+  EXPECT_EQ(common::file_set_state(marker, false), common::SetState::Complete);
+  write_bytes(marker, "a\nb\n");
+  EXPECT_TRUE(common::write_files_atomic({{dir / "a", "2"}, {dir / "b", "2"}}, marker)[1].ok);
+  EXPECT_EQ(common::file_set_state(marker), common::SetState::Complete);
+
+  common::FileLock first, second;
+  ASSERT_EQ(first.acquire(dir / ".lock", false), common::FileLock::Outcome::Locked);
+  EXPECT_EQ(second.acquire(dir / ".lock", false), common::FileLock::Outcome::Busy);
+  first.release();
+  EXPECT_EQ(second.acquire(dir / ".lock", false), common::FileLock::Outcome::Locked);
+}
+
 }  // namespace
 #endif  // _WIN32

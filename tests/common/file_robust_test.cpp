@@ -1,6 +1,8 @@
 // The file layer over hostile input and hostile disks.
 #include <gtest/gtest.h>
 #ifndef _WIN32
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -174,6 +176,132 @@ TEST(AtomicWrite, FileIsWrittenInPlaceWhenTheDirectoryTakesNoNewEntry) {
   EXPECT_FALSE(fs::exists(dir / "locked" / "g.xml"));
 }
 
+// Runs `body` in a child process, as an unprivileged user when the tests run
+// as root (permission bits do not bind root); the child's exit status.
+template <typename Body>
+int as_user(Body body) {
+  const pid_t pid = ::fork();
+  if (pid < 0) return -1;
+  if (pid == 0) {
+    if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0)) ::_exit(3);
+    ::_exit(body());
+  }
+  int status = 0;
+  if (::waitpid(pid, &status, 0) != pid || !WIFEXITED(status)) return -1;
+  return WEXITSTATUS(status);
+}
+
+TEST(AtomicWrite, InPlaceWriteNeverGoesThroughALinkOrIntoASharedFile) {
+  // A folder the user may not write (root's, as a project's bin can be), in
+  // which someone placed names that lead to the user's own file.
+  TempDir dir;
+  ASSERT_EQ(::chmod(dir.path().c_str(), 0755), 0);
+  const fs::path victim = dir / "victim.txt";
+  write_bytes(victim, "the user's own file");
+  ASSERT_EQ(::chmod(victim.c_str(), 0644), 0);
+  if (::geteuid() == 0) {
+    ASSERT_EQ(::chown(victim.c_str(), 65534, 65534), 0);
+  }
+  const fs::path locked = dir / "locked";
+  fs::create_directory(locked);
+  fs::create_symlink(victim, locked / "link.bin");
+  fs::create_hard_link(victim, locked / "hard.bin");
+  ASSERT_EQ(::chmod(locked.c_str(), 0555), 0);
+
+  struct Case {
+    const char* name;
+    const char* reason;
+  };
+  for (const Case& c : {Case{"link.bin", "the folder takes no new file, and a symbolic link is not written through"},
+                        Case{"hard.bin", "the folder takes no new file, and the file has further hard links"}}) {
+    SCOPED_TRACE(c.name);
+    const int status = as_user([&] {
+      const common::WriteResult one = common::write_file_atomic(locked / c.name, "bank data");
+      const auto set = common::write_files_atomic({{locked / c.name, "bank data"}, {dir / "other.bin", "x"}});
+      if (one.ok || one.reason != c.reason || one.file != (locked / c.name).string()) return 1;
+      return set[0].ok || set[1].ok || set[0].reason != c.reason ? 2 : 0;
+    });
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(read_bytes(victim), "the user's own file");
+    EXPECT_FALSE(fs::exists(dir / "other.bin")) << "the set was half written";
+  }
+}
+
+// Writers in separate processes replace one file over and over: none of
+// them may take another's temporary for a stale one.
+TEST(AtomicWrite, ConcurrentWritersOfOneFileAllSucceed) {
+  TempDir dir;
+  const fs::path file = dir / "shared.xml";
+  constexpr int kWriters = 3, kRounds = 150;
+  std::vector<pid_t> pids;
+  for (int w = 0; w < kWriters; ++w) {
+    const pid_t pid = ::fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+      const std::string content(64 * 1024, static_cast<char>('a' + w));
+      int failed = 0;
+      for (int i = 0; i < kRounds; ++i) failed += common::write_file_atomic(file, content).ok ? 0 : 1;
+      ::_exit(failed > 0 ? 1 : 0);
+    }
+    pids.push_back(pid);
+  }
+  for (const pid_t pid : pids) {
+    int status = 0;
+    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "a writer failed";
+  }
+  const std::string last = read_bytes(file);
+  EXPECT_EQ(last.size(), 64u * 1024);
+  EXPECT_EQ(last.find_first_not_of(last.front()), std::string::npos) << "torn file";
+  int entries = 0;
+  for ([[maybe_unused]] auto& e : fs::directory_iterator(dir.path())) ++entries;
+  EXPECT_EQ(entries, 1) << "temporary left behind";
+}
+
+TEST(AtomicWrite, TemporaryOfALiveWriterIsNotStale) {
+  TempDir dir;
+  write_bytes(dir / "f.xml", "old");
+  // A temporary that a live writer holds locked, and one whose writer died.
+  const fs::path live = dir / ".f.xml.Live01", dead = dir / ".f.xml.Dead01";
+  write_bytes(live, "being written");
+  write_bytes(dead, "left by a kill");
+  const int fd = ::open(live.c_str(), O_RDONLY);
+  ASSERT_GE(fd, 0);
+  ASSERT_EQ(::flock(fd, LOCK_EX), 0);
+  EXPECT_TRUE(common::write_file_atomic(dir / "f.xml", "new").ok);
+  EXPECT_TRUE(fs::exists(live));
+  EXPECT_FALSE(fs::exists(dead));
+  // Dated names: the caller says which names are its targets.
+  write_bytes(dir / ".G-20240101.xml.Dead02", "x");
+  write_bytes(dir / ".H-20240101.xml.Dead02", "x");
+  common::remove_stale_temporaries(dir.path(), [](std::string_view n) { return n.rfind("G-", 0) == 0; });
+  EXPECT_FALSE(fs::exists(dir / ".G-20240101.xml.Dead02"));
+  EXPECT_TRUE(fs::exists(dir / ".H-20240101.xml.Dead02"));
+  ::close(fd);
+  EXPECT_TRUE(common::write_file_atomic(dir / "f.xml", "newer").ok);
+  EXPECT_FALSE(fs::exists(live)) << "no longer held: stale";
+}
+
+TEST(AtomicWrite, MarkedSetShowsWritingWhileHeldAndInterruptedWhenLeft) {
+  TempDir dir;
+  const fs::path marker = dir / ".pair";
+  EXPECT_EQ(common::file_set_state(marker), common::SetState::Complete);
+  ASSERT_TRUE(common::write_files_atomic({{dir / "a", "1"}, {dir / "b", "1"}}, marker)[1].ok);
+  EXPECT_FALSE(fs::exists(marker));
+  // A writer between its replacements: locked, filled marker.
+  write_bytes(marker, "a\nb\n");
+  const int fd = ::open(marker.c_str(), O_RDONLY);
+  ASSERT_EQ(::flock(fd, LOCK_EX), 0);
+  EXPECT_EQ(common::file_set_state(marker, false), common::SetState::Writing);
+  ::close(fd);  // the writer is killed
+  EXPECT_EQ(common::file_set_state(marker, false), common::SetState::Interrupted);
+  // The next write of the set takes the marker over and removes it.
+  const auto r = common::write_files_atomic({{dir / "a", "2"}, {dir / "b", "2"}}, marker);
+  EXPECT_TRUE(r[0].ok && r[1].ok);
+  EXPECT_EQ(common::file_set_state(marker), common::SetState::Complete);
+  EXPECT_FALSE(fs::exists(marker));
+}
+
 #endif  // _WIN32
 
 TEST(AtomicWrite, ASetIsReplacedOnlyWhenEveryFileIsWritten) {
@@ -233,9 +361,68 @@ TEST(XmlCheck, StrictParserRefusesWhatTheLenientReaderTakes) {
   }
 }
 
+// Project, module and settings files never need a document type
+// declaration; its declarations would cost time beyond any bound of the file
+// (hundreds of thousands of attribute-list declarations took minutes).
+TEST(XmlCheck, DocumentTypeDeclarationIsRefusedAtItsPosition) {
+  std::string flood = "<?xml version=\"1.0\"?>\n  <!DOCTYPE Par_Gen [\n";
+  for (int i = 0; flood.size() < 5'600'000; ++i)
+    flood += "<!ATTLIST Par_Gen a" + std::to_string(i) + " CDATA \"x\">\n";
+  flood += "]>\n<Par_Gen/>";
+  std::string utf16;  // "<!DOCTYPE" at line 2, column 3 of the decoded text
+  for (char c : std::string("<R/>\n  <!DOCTYPE R>")) utf16 += c, utf16 += '\0';
+  // The position is in the declaration's opening ("<!DOCTYPE name" and what
+  // follows up to its subset): the parse stops there, before any declaration.
+  const struct {
+    const char* what;
+    std::string text;
+    int line, first_column, last_column;
+  } cases[] = {
+      {"plain", "<!DOCTYPE R><R/>", 1, 1, 12},
+      {"after the declaration", "<?xml version=\"1.0\"?>\n<!DOCTYPE R SYSTEM \"r.dtd\"><R/>", 2, 1, 27},
+      {"attribute-list flood", flood, 2, 3, 21},
+      {"entity declarations", "<!DOCTYPE R [<!ENTITY a \"aaaaaaaaaa\"><!ENTITY b \"&a;&a;&a;\">]><R>&b;</R>", 1, 1, 13},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const common::XmlCheck r = common::check_well_formed(c.text);
+    EXPECT_EQ(r.status, common::XmlCheck::Status::Malformed);
+    EXPECT_EQ(r.reason, "a document type declaration is not allowed in this file");
+    EXPECT_EQ(r.line, c.line);
+    EXPECT_GE(r.column, c.first_column);
+    EXPECT_LE(r.column, c.last_column);
+    pugi::xml_document doc;
+    const common::XmlLoad l = common::load_xml_text(c.text, doc, "ParGen.xml");
+    EXPECT_EQ(l.status, common::XmlLoad::Status::Malformed);
+    EXPECT_EQ(l.line, c.line);
+  }
+  EXPECT_EQ(common::check_well_formed(utf16).status, common::XmlCheck::Status::Malformed);
+}
+
+TEST(XmlCheck, CommentAndProcessingInstructionFloodsAreBounded) {
+  const auto flood = [](const std::string& node, std::size_t n) {
+    std::string t = "<R>";
+    for (std::size_t i = 0; i < n; ++i) t += node;
+    return t + "</R>";
+  };
+  const std::size_t over = common::kMaxProjectOtherNodes + 1;
+  for (const std::string& node : {std::string("<!--c-->"), std::string("<?p?>")}) {
+    SCOPED_TRACE(node);
+    const common::XmlCheck r = common::check_well_formed(flood(node, over));
+    EXPECT_EQ(r.status, common::XmlCheck::Status::TooLarge);
+    EXPECT_EQ(r.reason, "the file holds more than 4096 comments and processing instructions");
+    EXPECT_TRUE(common::check_well_formed(flood(node, over - 1)).ok());
+  }
+  // A comment after the root counts too; one long comment is one node.
+  std::string after_root = "<R/>";
+  for (std::size_t i = 0; i < over; ++i) after_root += "<!--c-->";
+  EXPECT_EQ(common::check_well_formed(after_root).status, common::XmlCheck::Status::TooLarge);
+  EXPECT_TRUE(common::check_well_formed("<R/><!--" + std::string(8'000'000, 'x') + "-->").ok());
+}
+
 TEST(XmlCheck, WellFormedFilesReadAsBefore) {
   const std::string text =
-      "<?xml version=\"1.0\" encoding=\"UTF-8\"?><!DOCTYPE R><R><a x=\"1&amp;2\">t&lt;&#x41;</a>"
+      "<?xml version=\"1.0\" encoding=\"UTF-8\"?><R><a x=\"1&amp;2\">t&lt;&#x41;</a>"
       "<b>  </b></R><!--SW_VERSION = 1.000-->";
   ASSERT_TRUE(common::check_well_formed(text).ok());
   pugi::xml_document doc;

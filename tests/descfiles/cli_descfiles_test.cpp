@@ -1,9 +1,19 @@
 #include <gtest/gtest.h>
 
+#ifndef _WIN32
+#include <signal.h>
+#include <unistd.h>
+#endif
+
+#include <random>
+#include <string>
+#include <vector>
+
 #include "desc_fixture.h"
 
 namespace {
 
+namespace fs = std::filesystem;
 using desctest::Project;
 using desctest::quoted;
 using testing_support::read_bytes;
@@ -189,5 +199,54 @@ TEST(CliDescfiles, Failures) {
   EXPECT_EQ(cli("ede " + quoted(p.tmp / "none") + " x", out), 1);
   EXPECT_EQ(cli("gsdml " + quoted(p.dir) + " --out-dir", out), 2);
 }
+
+#ifndef _WIN32
+using testing_support::spawn_shell;
+using testing_support::wait_exit;
+
+std::vector<std::string> hidden_entries(const fs::path& dir) {
+  std::vector<std::string> names;
+  for (const auto& e : fs::directory_iterator(dir))
+    if (e.path().filename().string()[0] == '.') names.push_back(e.path().filename().string());
+  return names;
+}
+
+TEST(CliDescfiles, TwoForcedWritersOfOneFileBothSucceed) {
+  Project p;
+  p.put("ParGen.xml", "<Par_Gen/>");
+  const std::string ede = "exec " + kCli + " ede " + quoted(p.dir) + " " + quoted(p.out("objs.csv")) +
+                          " --force >/dev/null 2>&1";
+  for (int round = 0; round < 25; ++round) {
+    SCOPED_TRACE("round " + std::to_string(round));
+    const int one = spawn_shell(ede), two = spawn_shell(ede);
+    EXPECT_EQ(wait_exit(one), 0);
+    EXPECT_EQ(wait_exit(two), 0);
+  }
+  EXPECT_TRUE(hidden_entries(p.tmp.path()).empty());
+}
+
+// A killed gsdml leaves a temporary whose name carries that run's date; the
+// next run, on another day, removes it.
+TEST(CliDescfiles, TemporariesOfKilledGsdmlRunsOfOtherDaysAreRemoved) {
+  Project p;
+  p.put("ParGen.xml", "<Par_Gen/>");
+  // One such temporary for certain, then kills at random moments.
+  testing_support::write_bytes(p.dir / ".GSDML-V2.31-Velmor-GW40810_old-20200101.xml.Ab3dE9", "partial");
+  testing_support::write_bytes(p.dir / ".GSDML-notes-20200101.xml.Ab3dE9", "someone else's");
+  std::mt19937 rng(std::random_device{}());
+  std::uniform_int_distribution<int> delay(0, 20000);
+  for (int round = 0; round < 20; ++round) {
+    const long day = 1705331229L + 86400L * round;
+    const int pid = spawn_shell("SOURCE_DATE_EPOCH=" + std::to_string(day) + " TZ=UTC exec " + kCli + " gsdml " +
+                            quoted(p.dir) + " --force >/dev/null 2>&1");
+    ::usleep(static_cast<useconds_t>(delay(rng)));
+    ::kill(pid, SIGKILL);
+    wait_exit(pid);
+  }
+  std::string out;
+  ASSERT_EQ(cli("gsdml " + quoted(p.dir) + " --force", out), 0) << out;
+  EXPECT_EQ(hidden_entries(p.dir), std::vector<std::string>{".GSDML-notes-20200101.xml.Ab3dE9"});
+}
+#endif
 
 }  // namespace

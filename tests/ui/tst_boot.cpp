@@ -543,15 +543,17 @@ class BootTest : public QObject {
     QVERIFY(opened);
     QCOMPARE(shown.size(), size_t(3));
     const std::string refusal = "Error! The file could not be written: " + (bin / "bank1.bin").string();
-    // Firmware + Configuration and Configuration: refused, nothing asked or started.
-    QCOMPARE(shown[0].size(), size_t(1));
+    // Update Device said at once that the bank file could not be written.
     QVERIFY2(shown[0][0].rfind(refusal, 0) == 0, shown[0][0].c_str());
-    QCOMPARE(shown[1].size(), size_t(2));
-    QVERIFY2(shown[1][1].rfind(refusal, 0) == 0, shown[1][1].c_str());
+    // Firmware + Configuration and Configuration: refused, nothing asked or started.
+    QCOMPARE(shown[0].size(), size_t(2));
+    QVERIFY2(shown[0][1].rfind(refusal, 0) == 0, shown[0][1].c_str());
+    QCOMPARE(shown[1].size(), size_t(3));
+    QVERIFY2(shown[1][2].rfind(refusal, 0) == 0, shown[1][2].c_str());
     QCOMPARE(asked[1], size_t(0));
     QCOMPARE(started[1], size_t(0));
     // Firmware alone: tested, parameter file written, updater started.
-    QCOMPARE(shown[2].size(), size_t(2));
+    QCOMPARE(shown[2].size(), size_t(3));
     QCOMPARE(asked[2], size_t(2));
     QCOMPARE(started[2], size_t(1));
     QCOMPARE(read_bytes(b.parameter_file()), b.expected_document("10.0.0.7", 1, true));

@@ -313,8 +313,9 @@ class MainWindowTest : public QObject {
     QVERIFY(app::write_settings(h.dir.path(), s).ok);
     h.start();
     testing_support::write_bytes(h.dir / "PROJECTS" / "P" / "bin", "not a directory");
-    // The dialog opens (a firmware-only transfer needs no bank file); a
-    // transfer with the configuration is refused and names the file.
+    // The failed write is reported, and the dialog opens (a firmware-only
+    // transfer needs no bank file); a transfer with the configuration is
+    // refused and names the file.
     QString opened_over_unwritten;
     on_modal([&](QWidget* m) {
       opened_over_unwritten = m->objectName();
@@ -324,9 +325,11 @@ class MainWindowTest : public QObject {
     });
     click(&h.main(), "Btn_CreateBin");
     QCOMPARE(opened_over_unwritten, QString("TFBoot"));
-    QCOMPARE(h.messages.log.size(), size_t(1));
-    QVERIFY(h.messages.log[0].text.rfind("Error! The file could not be written: ", 0) == 0);
-    QVERIFY(h.messages.log[0].text.find("bank1.bin") != std::string::npos);
+    QCOMPARE(h.messages.log.size(), size_t(2));
+    for (const auto& m : h.messages.log) {
+      QVERIFY(m.text.rfind("Error! The file could not be written: ", 0) == 0);
+      QVERIFY(m.text.find("bank1.bin") != std::string::npos);
+    }
 
     fs::remove(h.dir / "PROJECTS" / "P" / "bin");
     h.messages.clear();

@@ -3,12 +3,15 @@
 #include <gtest/gtest.h>
 #ifndef _WIN32
 #include <sys/stat.h>
+#include <unistd.h>
 #endif
 
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "common/file_io.h"
 #include "image/bank_compiler.h"
 #include "image/image_fixture.h"
 #include "support/temp_dir.h"
@@ -348,6 +351,83 @@ TEST(CliUpdate, UsageAndMissingDirectories) {
   const CliRun hex = run_cli("update " + proj + " --address 1.2.3 --option 0x2" + prog);
   EXPECT_EQ(hex.status, 1) << hex.err;
   EXPECT_EQ(hex.err.substr(0, 30), "Error!!! Check the Ip Address\n");
+}
+
+// An updater stand-in that reads the device address of the parameter file
+// when it starts and again a little later, and logs both.
+void write_address_logging_updater(const fs::path& dir) {
+  const fs::path script = dir / "Ethernet_Update.exe";
+  write_bytes(script,
+              "#!/bin/sh\n"
+              "cd \"$(dirname \"$0\")\" || exit 99\n"
+              "a=$(sed -n 's:.*<IP_Address_Dev>\\(.*\\)</IP_Address_Dev>.*:\\1:p' Ethernet_Update.xml)\n"
+              "sleep 0.2\n"
+              "b=$(sed -n 's:.*<IP_Address_Dev>\\(.*\\)</IP_Address_Dev>.*:\\1:p' Ethernet_Update.xml)\n"
+              "echo \"$a $b\" >> addresses.txt\n");
+  ASSERT_EQ(::chmod(script.c_str(), 0755), 0);
+}
+
+TEST(CliUpdate, TwoUpdatesOfOneProgramFolderTakeTurns) {
+  REQUIRE_LOOPBACK_ECHO();
+  Project one, two;
+  fill(one);
+  fill(two);
+  TempDir program;
+  write_address_logging_updater(program.path());
+  const std::string prog = " --program-dir " + quoted(program.path());
+  for (int round = 0; round < 3; ++round) {
+    SCOPED_TRACE("round " + std::to_string(round));
+    fs::remove(program / "addresses.txt");
+    // Both at once: each updater must find its own update's address.
+    const std::string both = "(" + kCli + " update " + quoted(one.dir()) + " --address 127.0.0.1" + prog +
+                             " >/dev/null 2>&1; echo $? > " + quoted(program / "one.status") + ") & " + kCli +
+                             " update " + quoted(two.dir()) + " --address 127.0.0.2" + prog +
+                             " >/dev/null 2>&1; echo $? > " + quoted(program / "two.status") + "; wait";
+    std::string out;
+    run_capture(both, out);
+    EXPECT_EQ(read_bytes(program / "one.status"), "0\n");
+    EXPECT_EQ(read_bytes(program / "two.status"), "0\n");
+    const std::string log = read_bytes(program / "addresses.txt");
+    EXPECT_TRUE(log == "127.0.0.1 127.0.0.1\n127.0.0.2 127.0.0.2\n" ||
+                log == "127.0.0.2 127.0.0.2\n127.0.0.1 127.0.0.1\n")
+        << log;
+  }
+}
+
+TEST(CliUpdate, WaitsForAnUpdateOfTheSameFolderOrRefusesWithNoWait) {
+  REQUIRE_LOOPBACK_ECHO();
+  Project p;
+  fill(p);
+  TempDir program;
+  write_updater(program.path());
+  const std::string args = "update " + quoted(p.dir()) + " --address 127.0.0.1 --program-dir " + quoted(program.path());
+  // Another update holds the folder.
+  auto held = std::make_unique<common::FileLock>();
+  ASSERT_EQ(held->acquire(program / ".Ethernet_Update.lock", false), common::FileLock::Outcome::Locked);
+
+  const CliRun refused = run_cli(args + " --no-wait");
+  EXPECT_EQ(refused.status, 1);
+  EXPECT_EQ(refused.err, "Error! Another update from this program folder is running: " + program.path().string() + "\n");
+  EXPECT_EQ(refused.out, "");
+  EXPECT_FALSE(fs::exists(p.bank1())) << "nothing is compiled";
+  EXPECT_FALSE(fs::exists(program / "Ethernet_Update.xml"));
+
+  // Without --no-wait it says so and waits; it runs once the other has ended.
+  TempDir scratch;
+  const std::string waiting = "Another update from this program folder is running. This update waits until it has ended.";
+  std::string out;
+  const std::string background = kCli + " " + args + " > " + quoted(scratch / "out.txt") + " 2>&1; echo $? > " +
+                                 quoted(scratch / "status.txt");
+  ASSERT_EQ(run_capture("(" + background + ") >/dev/null 2>&1 &", out), 0);
+  for (int i = 0; i < 3000 && !has(fs::exists(scratch / "out.txt") ? read_bytes(scratch / "out.txt") : "", waiting); ++i)
+    ::usleep(10000);
+  ASSERT_TRUE(has(read_bytes(scratch / "out.txt"), waiting)) << read_bytes(scratch / "out.txt");
+  EXPECT_FALSE(fs::exists(p.bank1())) << "the waiting update has not started";
+  held.reset();
+  for (int i = 0; i < 3000 && !fs::exists(scratch / "status.txt"); ++i) ::usleep(10000);
+  ::usleep(50000);  // the status line is written, not just created
+  EXPECT_EQ(read_bytes(scratch / "status.txt"), "0\n") << read_bytes(scratch / "out.txt");
+  EXPECT_TRUE(fs::exists(program / "updater_ran.txt"));
 }
 
 #else

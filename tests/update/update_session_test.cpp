@@ -2,6 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#ifndef _WIN32
+#include <sys/wait.h>
+#include <unistd.h>
+#endif
+
 #include "support/temp_dir.h"
 #include "update/fakes.h"
 #include "support/recording_messenger.h"
@@ -111,6 +116,56 @@ TEST(NetworkUpdate, AnsweringConverterGetsTheFileAndTheUpdater) {
   EXPECT_EQ(read_bytes(b.dir / "Ethernet_Update.xml"),
             update::updater_parameter_document(expected));
   EXPECT_EQ(b.started, std::vector<fs::path>{b.dir / "Ethernet_Update.exe"});
+}
+
+#ifndef _WIN32
+// Another process holds the program folder's update lock for a while: the
+// dialog's update says that it waits, then runs once the other has ended.
+TEST(NetworkUpdate, WaitsWithAMessageForAnUpdateOfTheSameFolder) {
+  Bench b([](int) { return answer(); });
+  int ready[2];
+  ASSERT_EQ(::pipe(ready), 0);
+  const pid_t other = ::fork();
+  ASSERT_GE(other, 0);
+  if (other == 0) {
+    common::FileLock lock;
+    const bool held = lock.acquire(b.dir / ".Ethernet_Update.lock", false) == common::FileLock::Outcome::Locked;
+    (void)!::write(ready[1], held ? "1" : "0", 1);
+    ::usleep(300000);
+    ::_exit(0);
+  }
+  char held = 0;
+  ASSERT_EQ(::read(ready[0], &held, 1), 1);
+  ASSERT_EQ(held, '1');
+  EXPECT_EQ(b.run({"10", "0", "0", "7"}, 1, false), UpdateResult::UpdaterStarted);
+  int status = 0;
+  ASSERT_EQ(::waitpid(other, &status, WNOHANG), other) << "the update ran before the other had ended";
+  ASSERT_EQ(b.messenger.log.size(), 1u);
+  EXPECT_EQ(b.messenger.log[0].kind, RecordingMessenger::Entry::Kind::Warning);
+  EXPECT_EQ(b.messenger.log[0].text,
+            "Another update from this program folder is running. This update waits until it has ended.");
+  EXPECT_TRUE(b.file_written());
+  ::close(ready[0]);
+  ::close(ready[1]);
+}
+#endif
+
+// A compile killed between replacing the two bank files: the configuration is
+// not transferred until the banks are compiled again; the firmware alone is.
+TEST(NetworkUpdate, MixedBankPairRefusesAConfigurationTransfer) {
+  Bench b([](int) { return answer(); });
+  const fs::path bin = b.dirs.active_project_dir / "bin";
+  fs::create_directories(bin);
+  write_bytes(bin / ".bank-pair.incomplete", "bank1.bin\nbank2.bin\n");
+  EXPECT_EQ(b.run({"10", "0", "0", "7"}, 2, false), UpdateResult::BanksNotWritten);
+  ASSERT_EQ(b.messenger.log.size(), 1u);
+  EXPECT_EQ(b.messenger.log[0].text,
+            "Error! A compile was interrupted while it replaced the bank files, so they may not belong together. "
+            "Close this window and press Update Device again to compile them: " +
+                bin.string());
+  EXPECT_FALSE(b.file_written());
+  EXPECT_TRUE(b.started.empty());
+  EXPECT_EQ(b.run({"10", "0", "0", "7"}, 1, false), UpdateResult::UpdaterStarted);
 }
 
 TEST(NetworkUpdate, SilentConverterChangesNothing) {
