@@ -374,6 +374,7 @@ TEST(CliUpdate, TwoUpdatesOfOneProgramFolderTakeTurns) {
   fill(two);
   TempDir program;
   write_address_logging_updater(program.path());
+  write_firmware(program.path());
   const std::string prog = " --program-dir " + quoted(program.path());
   for (int round = 0; round < 3; ++round) {
     SCOPED_TRACE("round " + std::to_string(round));
