@@ -68,7 +68,6 @@ void grab_modal(const char* name, std::function<void(QWidget*)> prepare = {}) {
   t->start();
 }
 
-void write(const fs::path& p, const std::string& text) { std::ofstream(p, std::ios::binary) << text; }
 
 }  // namespace
 
@@ -80,9 +79,9 @@ int main(int argc, char** argv) {
   QTemporaryDir scratch;
   const fs::path dir = scratch.path().toStdString();
   fs::create_directories(dir / "LANGUAGE");
-  write(dir / "LANGUAGE" / "English.lng", "");
-  write(dir / "LANGUAGE" / "Italiano.lng", "STR0000 = Inizio\n");
-  write(dir / "LANGUAGE" / "Deutsch.lng", "STR0000 = Anfang\n");
+  // The language files the bundle ships, as the user finds them.
+  for (const auto& lng : fs::directory_iterator(fs::path(CF_PACKAGING_DIR) / "LANGUAGE"))
+    fs::copy_file(lng.path(), dir / "LANGUAGE" / lng.path().filename());
   fs::create_directories(dir / "PROJECTS" / "Line7_Press" / "bin");
   fs::create_directories(dir / "PROJECTS" / "Line8_Paint" / "bin");
 
