@@ -206,7 +206,10 @@ HttpResponse WinHttpClient::get(const std::string& host, std::uint16_t port,
     std::string body;
     char buf[16384];
     for (;;) {
-      if (Clock::now() >= deadline || watchdog.fired()) return failed("receive", static_cast<int>(status));
+      // The bound on the whole exchange has passed, whether or not the watchdog
+      // has woken yet: no call failed, so there is no system error to report.
+      if (Clock::now() >= deadline || watchdog.fired())
+        return done(failure("read timed out", static_cast<int>(status)));
       // Only what has arrived: a read for more waits for more.
       DWORD available = 0;
       if (!::WinHttpQueryDataAvailable(request.get(), &available))
