@@ -4,9 +4,11 @@
 // list), the Enter walk, the header double click that fits a column, and
 // optional whole-row selection. The rules of those operations are the core
 // table's; this class only maps keys, clicks and pixels onto them.
+#include <QPersistentModelIndex>
 #include <QPointer>
 #include <QStyledItemDelegate>
 #include <QTableView>
+#include <QTimer>
 #include <functional>
 
 #include "rules/RuleTableModel.h"
@@ -100,8 +102,14 @@ class RuleTableView : public QTableView {
   // Empties the selected editable cells (check boxes are cleared).
   void clear_selection_cells();
 
+ // Typing edits the current cell or nothing: no jump to a cell that starts
+  // with the typed letters.
+  void keyboardSearch(const QString&) override {}
+
  protected:
   void keyPressEvent(QKeyEvent* event) override;
+  void mousePressEvent(QMouseEvent* event) override;
+  void mouseReleaseEvent(QMouseEvent* event) override;
   void mouseDoubleClickEvent(QMouseEvent* event) override;
   void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
 
@@ -118,6 +126,11 @@ class RuleTableView : public QTableView {
   std::function<bool(int, int)> cell_double_click_;
   bool number_click_selects_row_ = false;
   bool applying_widths_ = false;
+  // A click on the selected cell opens its editor once the double-click
+  // interval has passed; a key typed before that opens it at once.
+  QTimer click_edit_timer_;
+  QPersistentModelIndex click_edit_index_;
+  bool press_on_selected_ = false;
 };
 
 }  // namespace ui

@@ -141,6 +141,17 @@ bool press_enter(ui::RuleTableView* v) {
   return spy.enters == 0;
 }
 
+// Clicks a cell with the mouse as a user does.
+void click_cell(ui::RuleTableView* v, int row, int col) {
+  const QModelIndex index = v->model()->index(row - 1, col);
+  QTest::mouseClick(v->viewport(), Qt::LeftButton, {}, v->visualRect(index).center());
+}
+
+// Types keys into whatever has the keyboard focus, as a user's keyboard does.
+void type_into_focus(const QString& text) {
+  for (const QChar c : text) QTest::keyClick(QApplication::focusWidget(), c.toLatin1());
+}
+
 QPoint cursor_of(ui::RuleTableView* v) {
   return {v->currentIndex().row() + 1, v->currentIndex().column()};  // (core row, column)
 }
@@ -304,6 +315,58 @@ class EtherNetIPAccessTest : public QObject {
       click(f.dlg.get(), "Btn_Cancel");
     });
     QCOMPARE(again.result, int(QDialog::Rejected));
+  }
+
+  void typingAfterASecondClickEditsTheClickedCell() {
+    // Click an empty cell, wait, click it again and type at once: the keys
+    // go into that cell, never into another row through a keyboard search.
+    Fixture f;
+    testing_support::write_bytes(
+        f.rules_file(),
+        "<EtherNetIP_Master_Access><row Enable=\"Y\" IP_Address=\"10.0.0.1\" Time_Poll=\"20\"/>"
+        "</EtherNetIP_Master_Access>");
+    const auto out = f.run([&] {
+      auto* v = f.view();
+      click_cell(v, 8, rules::kColTimePoll);
+      QTest::qWait(QApplication::doubleClickInterval() + 200);
+      click_cell(v, 8, rules::kColTimePoll);
+      type_into_focus("25");
+      QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+      QCoreApplication::processEvents();
+      QTest::qWait(QApplication::doubleClickInterval() + 100);  // no late edit either
+      QCOMPARE(f.table().cell(8, rules::kColTimePoll), std::string("25"));
+      QCOMPARE(f.table().cell(1, rules::kColTimePoll), std::string("20"));
+      QCOMPARE(cursor_of(v), QPoint(8, rules::kColTimePoll));
+      QVERIFY(!v->editing());
+      // The same with a cell that holds text: typing replaces it.
+      click_cell(v, 1, rules::kColMnemonic);
+      QTest::qWait(QApplication::doubleClickInterval() + 200);
+      click_cell(v, 1, rules::kColMnemonic);
+      type_into_focus("x");
+      QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+      QCoreApplication::processEvents();
+      QCOMPARE(f.table().cell(1, rules::kColMnemonic), std::string("x"));
+      // A letter typed on a cell with no editor (a check box) moves nothing.
+      click_cell(v, 3, rules::kColEnable);
+      type_into_focus("1");
+      QCOMPARE(cursor_of(v), QPoint(3, rules::kColEnable));
+      QVERIFY(!v->editing());
+    });
+    QVERIFY(out.left_open);
+  }
+
+  void aSecondClickAloneOpensTheEditorAfterTheDoubleClickInterval() {
+    Fixture f;
+    f.run([&] {
+      auto* v = f.view();
+      click_cell(v, 4, rules::kColNumInput);
+      QTest::qWait(QApplication::doubleClickInterval() + 200);
+      QVERIFY(!v->editing());  // one click selects only
+      click_cell(v, 4, rules::kColNumInput);
+      QVERIFY(!v->editing());
+      QTRY_VERIFY_WITH_TIMEOUT(v->editing(), QApplication::doubleClickInterval() + 1000);
+      QCOMPARE(cursor_of(v), QPoint(4, rules::kColNumInput));
+    });
   }
 
   void enterWalk_data() {
