@@ -76,6 +76,13 @@ static constexpr BuiltinText kTexts[] = {
     {108, "Insert here the name of new configuration"},
     {109, "Confirm the Name of new Configuration"},
     {110, "Cancel the New Configuration"},
+    // reasons added after 105-107 when a name is refused; wording is ours
+    {111, " - the name is empty."},
+    {112, " - a name may not contain the character "},
+    {113, " - the name is too long for the file system, which takes at most "},
+    {114, " characters."},
+    {115, " - the name is taken by the configuration "},
+    {116, " - the file system refused it: "},
     // ---- open configuration dialog
     {200, "Open Configuration"},
     {201, "Open an Existing Configuration"},

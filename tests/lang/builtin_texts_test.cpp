@@ -31,7 +31,7 @@ struct Block {
 const std::vector<Block>& blocks() {
   static const std::vector<Block> kBlocks = {
       {"main window", 0, 54, 54, true, {}},
-      {"new configuration", 100, 110, 110, true, {}},
+      {"new configuration", 100, 199, 116, true, {}},
       {"open configuration", 200, 207, 207, true, {}},
       {"software options", 300, 321, 321, true, {}},
       {"communication", 400, 767, 753, false, {}},

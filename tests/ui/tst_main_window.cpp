@@ -443,12 +443,25 @@ class MainWindowTest : public QObject {
       QString typed;
       std::string message;
     };
+    // Each refusal says why after the entry's text.
     const Step steps[] = {
-        {"", "Error! Name Project is not valid"},
-        {"Existing", "Error! Name project is not valid because directory already exists"},
-        {"a/b", "Error! Name project is not valid"},
-        {"..", "Error! Name project is not valid because directory already exists"},
-        {"notes.txt", "Error! Name project is not valid"},
+        {"", "Error! Name Project is not valid - the name is empty."},
+        {"   ", "Error! Name Project is not valid - the name is empty."},
+        {"Existing",
+         "Error! Name project is not valid because directory already exists - the name is taken "
+         "by the configuration \"Existing\""},
+        {"EXISTING",
+         "Error! Name project is not valid because directory already exists - the name is taken "
+         "by the configuration \"Existing\""},
+        {"a/b", "Error! Name project is not valid - a name may not contain the character \"/\""},
+        {"a\tb", "Error! Name project is not valid - a name may not contain the character 0x09"},
+        {QString(256, 'x'),
+         "Error! Name project is not valid - the name is too long for the file system, which "
+         "takes at most 255 characters."},
+        {"..",
+         "Error! Name project is not valid because directory already exists - the name is taken "
+         "by the configuration \"..\""},
+        {"notes.txt", "Error! Name project is not valid - the file system refused it: File exists"},
         {"Plant 1", ""}};
     int step = 0;
     std::function<void(QWidget*)> drive = [&](QWidget* m) {
@@ -461,13 +474,15 @@ class MainWindowTest : public QObject {
         if (!s.message.empty()) {
           QCOMPARE(h.messages.texts(), std::vector<std::string>{s.message});
           QVERIFY(m->isVisible());
+          QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(edit));
         }
         ++step;
       }
     };
     on_modal(drive);
     click(&h.main(), "Btn_New");
-    QCOMPARE(step, 6);
+    QCOMPARE(step, 10);
+    QVERIFY(!fs::exists(h.dir / "PROJECTS" / "EXISTING"));
     QVERIFY(h.messages.log.empty());
     QCOMPARE(h.state.Active_Project, std::string("Plant 1"));
     QVERIFY(fs::is_directory(h.dir / "PROJECTS" / "Plant 1" / "bin"));
@@ -484,6 +499,28 @@ class MainWindowTest : public QObject {
     click(&h.main(), "Btn_New");
     QCOMPARE(h.state.Active_Project, std::string("Plant 1"));
     QVERIFY(!fs::exists(h.dir / "PROJECTS" / "Other"));
+  }
+
+  void openPreselectsTheActiveConfigurationByExactName() {
+    // Two folders that differ in letter case only (made by hand on a file
+    // system that tells them apart): the active one is preselected whatever
+    // the listing order, and Enter opens it.
+    for (const char* active : {"Line7_Press", "line7_press"}) {
+      Harness h;
+      fs::create_directories(h.dir / "PROJECTS" / "line7_press");
+      fs::create_directories(h.dir / "PROJECTS" / "Line7_Press");
+      h.start();
+      h.state.set_active_project(active);
+      QString selected;
+      on_modal([&](QWidget* m) {
+        auto* list = child<QListWidget>(m, "ListBox1");
+        selected = list->currentItem() ? list->currentItem()->text() : QString();
+        QTest::keyClick(list, Qt::Key_Return);
+      });
+      click(&h.main(), "Btn_Open");
+      QCOMPARE(selected, QString(active));
+      QCOMPARE(h.state.Active_Project, std::string(active));
+    }
   }
 
   void openPreselectsActiveAndEmptyListClosesProject() {
