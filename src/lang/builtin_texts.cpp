@@ -239,6 +239,8 @@ static constexpr BuiltinText kTexts[] = {
     {858, "!! Dimension Header O > T must be between 0 and 7. Default Value 4"},
     {859, "Import EDS"},
     {860, "Import a slave EtherNet/IP from EDS File"},
+    // refusal of Import EDS when no row is free; wording is ours
+    {861, "Error!! Every row of the table is in use: delete a row, or empty its IP Address and Instance T > O, before importing a connection from an EDS file"},
     // ---- PROFINET file-name dialog and GSDML writer
     {900, "PROFINET XML File Name"},
     {901, "Create the PROFINET XML GSD File"},

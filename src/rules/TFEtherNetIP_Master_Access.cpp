@@ -185,6 +185,11 @@ void TFEtherNetIP_Master_Access::Btn_PasteRowClick() {
 void TFEtherNetIP_Master_Access::Btn_Import_EDSClick() {
   ensure_built();
   ACG_EtherNetIP_Master->commit_open_editor();
+  // No row could take the connection: say so before the user picks a file.
+  if (!rules::ethernetip_first_free_row(rules_.table())) {
+    ctx_.messenger.error(ctx_.state.text(rules::kEtherNetIPNoFreeRowEntry));
+    return;
+  }
   const std::string start_dir =
       last_eds_dir_.empty() ? ctx_.state.Dir_Program.string() : last_eds_dir_;
   const std::optional<std::string> file =

@@ -49,6 +49,7 @@ inline constexpr int kEtherNetIPErrorRowEntry = 831;
 inline constexpr int kEtherNetIPTotalInputEntry = 838;
 inline constexpr int kEtherNetIPTotalOutputEntry = 839;
 inline constexpr int kEtherNetIPDeletePromptEntry = 840;
+inline constexpr int kEtherNetIPNoFreeRowEntry = 861;  // Import EDS with every row in use
 inline constexpr int kMsgRowsNotSaved = 1106;
 
 // The connection table as created: 10 rules, 15 columns (none hidden), header

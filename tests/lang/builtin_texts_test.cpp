@@ -35,7 +35,7 @@ const std::vector<Block>& blocks() {
       {"open configuration", 200, 207, 207, true, {}},
       {"software options", 300, 321, 321, true, {}},
       {"communication", 400, 767, 753, false, {}},
-      {"EtherNet/IP connections", 800, 860, 860, true, {808, 809}},
+      {"EtherNet/IP connections", 800, 899, 861, true, {808, 809}},
       {"PROFINET file name", 900, 911, 911, true, {}},
       {"update",
        1000,

@@ -684,16 +684,24 @@ class EtherNetIPAccessTest : public QObject {
       click(dlg, "Btn_Cancel");
     });
 
-    // Ten rows with an address: the chooser's OK adds nothing and says nothing.
+    // No free row (an address or an Instance T > O in each): said before any
+    // file is asked for, and nothing opens.
     f.run([&] {
-      for (int r = 1; r <= 10; ++r) f.put_row(r, {"Y", "10.0.0." + std::to_string(r)});
+      for (int r = 1; r <= 9; ++r) f.put_row(r, {"Y", "10.0.0." + std::to_string(r)});
+      f.put_row(10, {"N", "", "", "", "", "", "", "7"});
       std::vector<std::vector<std::string>> rows;
       for (int r = 1; r <= 10; ++r) rows.push_back(f.row(r));
+      f.h.file_dialogs.asked.clear();
       f.h.file_dialogs.answers = {eds};
-      on_modal_named("TFEtherNEtIP_EDS", [](QWidget* m) { click(m, "Btn_OK"); });
       click(f.dlg.get(), "Btn_Import_EDS");
+      QVERIFY(f.h.file_dialogs.asked.empty());
+      QVERIFY(f.eds->isHidden());
+      QCOMPARE(f.h.messages.texts(),
+               std::vector<std::string>{"Error!! Every row of the table is in use: delete a row, "
+                                        "or empty its IP Address and Instance T > O, before "
+                                        "importing a connection from an EDS file"});
       for (int r = 1; r <= 10; ++r) QCOMPARE(f.row(r), rows[static_cast<size_t>(r - 1)]);
-      QVERIFY(f.h.messages.log.empty());
+      QVERIFY(f.dlg->isVisible());
       click(f.dlg.get(), "Btn_Cancel");
     });
   }
