@@ -214,9 +214,13 @@ void ModuleDialog::Btn_OKClick() {
     accept();
     return;
   }
-  if (result == modules::OkResult::Invalid && PageControl1)
-    if (const auto failure = rules().Controllo_dati(); failure && failure->table >= 0)
-      PageControl1->setCurrentIndex(failure->table);
+  if (result != modules::OkResult::Invalid) return;
+  // The failing cell's page first, then the cell itself.
+  const auto failure = rules().Controllo_dati();
+  if (!failure || failure->table < 0) return;
+  if (PageControl1) PageControl1->setCurrentIndex(failure->table);
+  if (failure->failure.row > 0)
+    grid(failure->table)->focus_cell(failure->failure.row, failure->failure.col);
 }
 
 void ModuleDialog::Btn_DelRowClick() {

@@ -300,6 +300,16 @@ void RuleTableView::go_to(int core_row, int col) {
   scrollTo(index);
 }
 
+void RuleTableView::focus_cell(int core_row, int col) {
+  if (!model_) return;
+  if (col < 0 || col >= model_->columnCount() || isColumnHidden(col)) col = 1;
+  go_to(core_row, col);
+  const QModelIndex index = model_->cell_index(core_row, col);
+  if (index.isValid() && selectionModel())
+    selectionModel()->select(index, QItemSelectionModel::ClearAndSelect);
+  setFocus(Qt::OtherFocusReason);
+}
+
 int RuleTableView::current_core_row() const {
   const QModelIndex index = currentIndex();
   return index.isValid() ? RuleTableModel::core_row(index) : 0;

@@ -77,6 +77,9 @@ class RuleTableView : public QTableView {
   void apply_columns();
   // Puts the cursor on a core cell (row >= 1) and scrolls it into view.
   void go_to(int core_row, int col);
+  // Puts the cursor on a cell the user has to correct, selects it alone and
+  // gives the grid the keyboard (column 1 when `col` is not a shown column).
+  void focus_cell(int core_row, int col);
   // The core cell under the cursor as the view shows it (row 0 when none).
   int current_core_row() const;
   // A cell editor is open.

@@ -153,6 +153,9 @@ void TFEtherNetIP_Master_Access::Btn_OKClick() {
   const rules::OkResult result =
       rules_.Btn_OKClick(ctx_.state.files.EtherNetIP_Master_Rules, ctx_.messenger, lang());
   if (result == rules::OkResult::Saved) accept();
+  if (const auto failure = rules_.Controllo_dati();
+      result == rules::OkResult::Invalid && failure && failure->row > 0)
+    ACG_EtherNetIP_Master->focus_cell(failure->row, failure->col);
 }
 
 void TFEtherNetIP_Master_Access::Btn_DelRowClick() {

@@ -29,10 +29,11 @@ bool number_in(std::string_view text, std::int32_t lo, std::int32_t hi,
   return v >= lo && v <= hi;
 }
 
-CheckFailure row_failure(int row, int entry) {
+CheckFailure row_failure(int row, int col, int entry) {
   CheckFailure f;
   f.row = row;
   f.entry = entry;
+  f.col = col;
   return f;
 }
 
@@ -130,16 +131,16 @@ std::optional<CheckFailure> validate_ethernetip(const RuleTable& table, int max_
   for (int r = 1; r <= table.rule_count(); ++r) {
     if (common::upper_ascii(table.cell(r, kColEnable)) != "Y") continue;
     if (common::trim_view(table.cell(r, kColIPAddress)).empty()) break;
-    if (!Check_IP_Address(table.cell(r, kColIPAddress)).valid) return row_failure(r, 832);
+    if (!Check_IP_Address(table.cell(r, kColIPAddress)).valid) return row_failure(r, kColIPAddress, 832);
     for (const RangeCheck& check : kRanges) {
       std::int32_t value = 0;
       if (!number_in(table.cell(r, check.col), check.lo, check.hi, &value))
-        return row_failure(r, check.entry);
+        return row_failure(r, check.col, check.entry);
       if (check.col == kColNumInput) input_total += value;
       if (check.col == kColNumOutput) output_total += value;
     }
-    if (!dim_header_ok(table.cell(r, kColDimHeaderTO))) return row_failure(r, 857);
-    if (!dim_header_ok(table.cell(r, kColDimHeaderOT))) return row_failure(r, 858);
+    if (!dim_header_ok(table.cell(r, kColDimHeaderTO))) return row_failure(r, kColDimHeaderTO, 857);
+    if (!dim_header_ok(table.cell(r, kColDimHeaderOT))) return row_failure(r, kColDimHeaderOT, 858);
   }
   if (input_total > max_input_bytes)
     return total_failure(kEtherNetIPTotalInputEntry, max_input_bytes);

@@ -147,9 +147,15 @@ void click_cell(ui::RuleTableView* v, int row, int col) {
   QTest::mouseClick(v->viewport(), Qt::LeftButton, {}, v->visualRect(index).center());
 }
 
+// The widget of the dialog that has the keyboard.
+QWidget* focused() {
+  QWidget* modal = QApplication::activeModalWidget();
+  return modal && modal->focusWidget() ? modal->focusWidget() : QApplication::focusWidget();
+}
+
 // Types keys into whatever has the keyboard focus, as a user's keyboard does.
 void type_into_focus(const QString& text) {
-  for (const QChar c : text) QTest::keyClick(QApplication::focusWidget(), c.toLatin1());
+  for (const QChar c : text) QTest::keyClick(focused(), c.toLatin1());
 }
 
 QPoint cursor_of(ui::RuleTableView* v) {
@@ -331,7 +337,7 @@ class EtherNetIPAccessTest : public QObject {
       QTest::qWait(QApplication::doubleClickInterval() + 200);
       click_cell(v, 8, rules::kColTimePoll);
       type_into_focus("25");
-      QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+      QTest::keyClick(focused(), Qt::Key_Return);
       QCoreApplication::processEvents();
       QTest::qWait(QApplication::doubleClickInterval() + 100);  // no late edit either
       QCOMPARE(f.table().cell(8, rules::kColTimePoll), std::string("25"));
@@ -343,7 +349,7 @@ class EtherNetIPAccessTest : public QObject {
       QTest::qWait(QApplication::doubleClickInterval() + 200);
       click_cell(v, 1, rules::kColMnemonic);
       type_into_focus("x");
-      QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+      QTest::keyClick(focused(), Qt::Key_Return);
       QCoreApplication::processEvents();
       QCOMPARE(f.table().cell(1, rules::kColMnemonic), std::string("x"));
       // A letter typed on a cell with no editor (a check box) moves nothing.
@@ -366,6 +372,31 @@ class EtherNetIPAccessTest : public QObject {
       QVERIFY(!v->editing());
       QTRY_VERIFY_WITH_TIMEOUT(v->editing(), QApplication::doubleClickInterval() + 1000);
       QCOMPARE(cursor_of(v), QPoint(4, rules::kColNumInput));
+    });
+  }
+
+  void refusedOkTakesTheUserToTheFailingCell() {
+    Fixture f;
+    f.run([&] {
+      f.put_row(1, valid_row("10.0.0.1"));
+      f.put_row(2, valid_row("10.0.0.2"));
+      f.put_row(3, valid_row("10.0.0.3"));
+      f.table().set_cell(3, rules::kColTimePoll, "0");
+      f.model()->refresh();
+      f.view()->go_to(1, rules::kColMnemonic);
+      QTest::mouseClick(child<QPushButton>(f.dlg.get(), "Btn_OK"), Qt::LeftButton);
+      QCOMPARE(f.h.messages.texts(),
+               std::vector<std::string>{"Error row 3!! Poll Time must be between 1 and 100000000"});
+      QVERIFY(f.dlg->isVisible());
+      QCOMPARE(f.dlg->focusWidget(), static_cast<QWidget*>(f.view()));
+      QCOMPARE(cursor_of(f.view()), QPoint(3, rules::kColTimePoll));
+      QCOMPARE(f.view()->selectionModel()->selectedIndexes(),
+               QModelIndexList{f.model()->cell_index(3, rules::kColTimePoll)});
+      // Typing goes straight into that cell.
+      type_into_focus("5");
+      QTest::keyClick(focused(), Qt::Key_Return);
+      QCoreApplication::processEvents();
+      QCOMPARE(f.table().cell(3, rules::kColTimePoll), std::string("5"));
     });
   }
 

@@ -474,7 +474,7 @@ class MainWindowTest : public QObject {
         if (!s.message.empty()) {
           QCOMPARE(h.messages.texts(), std::vector<std::string>{s.message});
           QVERIFY(m->isVisible());
-          QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(edit));
+          QCOMPARE(m->focusWidget(), static_cast<QWidget*>(edit));
         }
         ++step;
       }

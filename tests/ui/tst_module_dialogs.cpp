@@ -105,6 +105,11 @@ class ModuleDialogsTest : public QObject {
       click(f.dlg, "Btn_OK");
       QVERIFY(f.dlg->isVisible());
       QCOMPARE(f.dlg->pages()->currentIndex(), 1);  // the failing table's page
+      // The failing cell (row 1's Type) has the keyboard, selected alone.
+      auto* g = f.dlg->grid(1);
+      QCOMPARE(f.dlg->focusWidget(), static_cast<QWidget*>(g));
+      QCOMPARE(g->currentIndex(), f.model(1)->cell_index(1, 3));
+      QCOMPARE(g->selectionModel()->selectedIndexes(), QModelIndexList{f.model(1)->cell_index(1, 3)});
       f.put(1, 1, 3, "Int");
       click(f.dlg, "Btn_Cancel");
     });
