@@ -281,6 +281,12 @@ static constexpr BuiltinText kTexts[] = {
     {1037, "Error!!! Check the Ip Address"},
     {1040, "Warning!! Only the first 10 enabled EtherNet/IP connections have been compiled into the device image. Enabled connections in the file: "},
     {1041, "Error! The update program could not be started: "},
+    // progress of an update, shown in the dialog; wording is ours
+    {1042, "Checking the device at "},
+    {1043, "The device does not answer."},
+    {1044, "The address cannot be used."},
+    {1045, "The device answers. The updater is running; please wait until it ends."},
+    {1046, "The updater has ended."},
     // ---- shared messages
     {1100, "Row Already used. Do you want to overwrite the values?"},
     {1101, "Error in the Copy values!!! Copy a valid row before Paste it"},

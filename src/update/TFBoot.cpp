@@ -16,6 +16,17 @@ namespace ui {
 
 namespace {
 
+// Progress texts of an update.
+constexpr int kMsgCheckingDevice = 1042;   // followed by the address and an ellipsis
+constexpr int kMsgDeviceSilent = 1043;
+constexpr int kMsgAddressUnusable = 1044;
+constexpr int kMsgUpdaterRunning = 1045;
+constexpr int kMsgUpdaterEnded = 1046;
+
+}  // namespace
+
+namespace {
+
 constexpr int kClientWidth = 449;
 constexpr int kTitleHeight = 69;
 constexpr int kAddressHeight = 49;
@@ -93,6 +104,19 @@ void TFBoot::build_ui() {
     l->move(at);
     l->show();
   }
+  L_Progress = new QLabel(P_Title);
+  L_Progress->setObjectName("L_Progress");
+  L_Progress->setTextFormat(Qt::PlainText);
+  L_Progress->setWordWrap(true);
+  L_Progress->setAlignment(Qt::AlignLeft | Qt::AlignBottom);
+  L_Progress->setGeometry(200, 8, kClientWidth - 200 - 16, 34);
+  L_Progress->hide();
+  PB_Progress = new QProgressBar(P_Title);
+  PB_Progress->setObjectName("PB_Progress");
+  PB_Progress->setRange(0, 0);  // no known end: a busy bar
+  PB_Progress->setTextVisible(false);
+  PB_Progress->setGeometry(200, 46, kClientWidth - 200 - 16, 12);
+  PB_Progress->hide();
 
   P_IP_Address = make_panel(this, "P_IP_Address", kAddressHeight);
   L_IP_Address = place_label(P_IP_Address, "L_IP_Address", 16, 4);
@@ -229,6 +253,7 @@ void TFBoot::set_tab_order(std::initializer_list<QWidget*> panels) {
 
 void TFBoot::FormShow() {
   Set_Lang();
+  show_progress(QString(), false);  // no verdict of an earlier update
   set_label_text(title_.L_SW_Code, qs(shell::kConfiguratorCode));
   const update::UpdateChoices remembered{ctx_.state.update_option, ctx_.state.update_read_back};
 
@@ -294,6 +319,15 @@ void TFBoot::set_busy(bool on) {
   }
 }
 
+void TFBoot::show_progress(const QString& text, bool running) {
+  L_Progress->setText(text);
+  L_Progress->setAccessibleName(text);
+  L_Progress->setVisible(!text.isEmpty());
+  PB_Progress->setVisible(running);
+  // Shown at once: the updater's run blocks the window until it ends.
+  P_Title->repaint();
+}
+
 void TFBoot::update_ComPort() {
   CB_COM_Port->clear();
   for (const update::SerialPort& p : update::list_serial_ports(serial_dirs_))
@@ -340,11 +374,29 @@ void TFBoot::Btn_UpdateClick() {
         QCoreApplication::processEvents(QEventLoop::AllEvents);
         return self && self->isVisible();
       },
-      messenger, st.Lang_Table, update::reporting_start_updater(launch, messenger, st.Lang_Table)};
+      messenger, st.Lang_Table, {}};
+  const auto start_updater = update::reporting_start_updater(launch, messenger, st.Lang_Table);
+  services.start_updater = [this, self, start_updater](const std::filesystem::path& program) {
+    if (self) show_progress(tr_entry(kMsgUpdaterRunning), true);
+    start_updater(program);
+  };
 
   set_busy(true);
   std::string address = st.Conf_Settings.ipaddress;
-  update::run_network_update(request, dirs, address, remembered, services);
+  const QString target = E_IP[0]->text() + '.' + E_IP[1]->text() + '.' + E_IP[2]->text() + '.' +
+                         E_IP[3]->text();
+  show_progress(tr_entry(kMsgCheckingDevice) + target + QChar(0x2026), true);
+  const update::UpdateResult result =
+      update::run_network_update(request, dirs, address, remembered, services);
+  if (self) {
+    using R = update::UpdateResult;
+    switch (result) {
+      case R::NotFound: show_progress(tr_entry(kMsgDeviceSilent), false); break;
+      case R::AddressError: show_progress(tr_entry(kMsgAddressUnusable), false); break;
+      case R::UpdaterStarted: show_progress(tr_entry(kMsgUpdaterEnded), false); break;
+      default: show_progress(QString(), false); break;
+    }
+  }
   st.Conf_Settings.ipaddress = address;
   st.update_option = remembered.option;
   st.update_read_back = remembered.read_back;
