@@ -6,6 +6,9 @@
 #include <QString>
 #include <string>
 
+#include "common/file_dialogs.h"
+#include "common/messages.h"
+
 class QPushButton;
 class QWidget;
 class QApplication;
@@ -50,6 +53,52 @@ QString plain_tooltip(const QString& text);
 // lies under a window the first click closed. Installed once on the
 // application; every dialog does it on creation.
 void install_double_click_guard();
+
+// A busy cursor for work that may take longer than a moment (reading a large
+// file, writing a description file, an update). While the user is asked
+// something (BusyMessenger, BusyFileDialogs) it is taken away and comes back
+// afterwards if the work goes on.
+class BusyCursor {
+ public:
+  BusyCursor() { hold(); }
+  ~BusyCursor() { release(); }
+  BusyCursor(const BusyCursor&) = delete;
+  BusyCursor& operator=(const BusyCursor&) = delete;
+  void hold();
+  void release();
+
+ private:
+  bool held_ = false;
+};
+
+// Forwards to the program's messenger with the busy cursor away.
+class BusyMessenger final : public common::Messenger {
+ public:
+  BusyMessenger(common::Messenger& to, BusyCursor& cursor) : to_(to), cursor_(cursor) {}
+  void error(const std::string& text) override;
+  void warning(const std::string& text) override;
+  void information(const std::string& text) override;
+  Answer ask_yes_no(const std::string& text) override;
+  Answer ask_yes_no_cancel(const std::string& text) override;
+
+ private:
+  common::Messenger& to_;
+  BusyCursor& cursor_;
+};
+
+// Forwards to the program's file dialogs with the busy cursor away.
+class BusyFileDialogs final : public common::FileDialogs {
+ public:
+  BusyFileDialogs(common::FileDialogs& to, BusyCursor& cursor) : to_(to), cursor_(cursor) {}
+  std::optional<std::string> open_file(const std::string& title, const std::string& start_dir,
+                                       const std::string& filter) override;
+  std::optional<std::string> save_file(const std::string& title, const std::string& start_dir,
+                                       const std::string& filter, const std::string& default_ext) override;
+
+ private:
+  common::FileDialogs& to_;
+  BusyCursor& cursor_;
+};
 
 // The grey title panel of every window: L_SW_Code (24 pt) and L_SW_Desc (bold).
 struct TitlePanel {

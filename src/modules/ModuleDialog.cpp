@@ -173,11 +173,13 @@ bool ModuleDialog::FormShow() {
     return false;
   }
   build_grids();
+  BusyCursor busy;  // a module file may hold thousands of rules
   const common::XmlLoad load = rules().FormShow(project_dir());
   for (std::size_t t = 0; t < models_.size(); ++t) {
     models_[t]->refresh();
     grids_[t]->apply_columns();
   }
+  busy.release();
   if (!load.ok() && !load.missing()) {
     // Never open over a file that OK would overwrite with less.
     ctx_.messenger.error(lang::file_error_text(load, lang()));

@@ -309,8 +309,12 @@ void TFZozevorideeFirmWare::Btn_Click() {
 
 bool TFZozevorideeFirmWare::Run_Desc_Writer(QObject* b) {
   auto& s = ctx_.state;
-  const descfiles::FlowContext c{s.Active_Project_Dir, s.Active_Project, s.Lang_Table, ctx_.messenger,
-                                 ctx_.file_dialogs};
+  // Writing a description file reads the whole project: busy while it works.
+  BusyCursor busy;
+  BusyMessenger messenger(ctx_.messenger, busy);
+  BusyFileDialogs file_dialogs(ctx_.file_dialogs, busy);
+  const descfiles::FlowContext c{s.Active_Project_Dir, s.Active_Project, s.Lang_Table, messenger,
+                                 file_dialogs};
   if (b == Btn_PROFINET_XML)
     PROFINET_XML();
   else if (b == Btn_PROFIBUS_GSD)
@@ -329,8 +333,11 @@ bool TFZozevorideeFirmWare::Run_Desc_Writer(QObject* b) {
 void TFZozevorideeFirmWare::PROFINET_XML() {
   if (!profinet_file_name_ || profinet_file_name_->run() != QDialog::Accepted) return;
   auto& s = ctx_.state;
-  descfiles::Save_GSDML_File({s.Active_Project_Dir, s.Active_Project, s.Lang_Table, ctx_.messenger,
-                              ctx_.file_dialogs},
+  BusyCursor busy;
+  BusyMessenger messenger(ctx_.messenger, busy);
+  BusyFileDialogs file_dialogs(ctx_.file_dialogs, busy);
+  descfiles::Save_GSDML_File({s.Active_Project_Dir, s.Active_Project, s.Lang_Table, messenger,
+                              file_dialogs},
                              profinet_file_name_->Name_File_XML);
 }
 

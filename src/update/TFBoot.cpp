@@ -45,53 +45,6 @@ QWidget* make_panel(QWidget* parent, const char* name, int height) {
   return p;
 }
 
-// Busy cursor for the time of an update; any message box takes it away first.
-class BusyCursor {
- public:
-  BusyCursor() { QApplication::setOverrideCursor(QCursor(Qt::BusyCursor)); }
-  ~BusyCursor() { release(); }
-  BusyCursor(const BusyCursor&) = delete;
-  BusyCursor& operator=(const BusyCursor&) = delete;
-  void release() {
-    if (!held_) return;
-    held_ = false;
-    QApplication::restoreOverrideCursor();
-  }
-
- private:
-  bool held_ = true;
-};
-
-// Forwards to the program's messenger after dropping the busy cursor.
-class BusyMessenger final : public common::Messenger {
- public:
-  BusyMessenger(common::Messenger& to, BusyCursor& cursor) : to_(to), cursor_(cursor) {}
-  void error(const std::string& text) override {
-    cursor_.release();
-    to_.error(text);
-  }
-  void warning(const std::string& text) override {
-    cursor_.release();
-    to_.warning(text);
-  }
-  void information(const std::string& text) override {
-    cursor_.release();
-    to_.information(text);
-  }
-  Answer ask_yes_no(const std::string& text) override {
-    cursor_.release();
-    return to_.ask_yes_no(text);
-  }
-  Answer ask_yes_no_cancel(const std::string& text) override {
-    cursor_.release();
-    return to_.ask_yes_no_cancel(text);
-  }
-
- private:
-  common::Messenger& to_;
-  BusyCursor& cursor_;
-};
-
 }  // namespace
 
 TFBoot::TFBoot(AppContext& ctx, QWidget* parent) : CfDialog(ctx, "TFBoot", parent, Build::OnFirstShow) {}
