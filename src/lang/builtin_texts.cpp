@@ -115,6 +115,8 @@ static constexpr BuiltinText kTexts[] = {
     {319, "Software Settings"},
     {320, "Jump into next field in the tables by pressing the Enter Key"},
     {321, "Enable Auto Size of Table Columns by Double Click"},
+    // language page without language files; wording is ours
+    {322, "No language files are installed, so the program shows its built-in English texts. To add a language, put its file (the language name followed by .lng) and optionally its flag picture (the same name followed by .bmp) into this folder: "},
     // ---- communication dialog, panels of all products
     {400, "Set Communication"},
     {401, "Set Communication Setting"},

@@ -33,7 +33,7 @@ const std::vector<Block>& blocks() {
       {"main window", 0, 54, 54, true, {}},
       {"new configuration", 100, 199, 116, true, {}},
       {"open configuration", 200, 207, 207, true, {}},
-      {"software options", 300, 321, 321, true, {}},
+      {"software options", 300, 399, 322, true, {}},
       {"communication", 400, 767, 753, false, {}},
       {"EtherNet/IP connections", 800, 899, 861, true, {808, 809}},
       {"PROFINET file name", 900, 911, 911, true, {}},
