@@ -45,6 +45,8 @@ void apply_window_style(QWidget* w) {
   QPalette p = w->palette();
   p.setColor(QPalette::Window, kBackground);
   p.setColor(QPalette::WindowText, kGreyText);
+  for (QPalette::ColorRole role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
+    p.setColor(QPalette::Disabled, role, kDisabledText);
   w->setPalette(p);
   w->setAutoFillBackground(true);
   w->setFont(window_font());

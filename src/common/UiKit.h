@@ -20,7 +20,10 @@ inline std::string ss(const QString& s) { return s.toStdString(); }
 
 inline const QColor kBackground(248, 247, 237);
 inline const QColor kPressed(255, 128, 0);
-inline const QColor kGreyText(128, 128, 128);
+// Grey, yet 4.9:1 against kBackground, so that small texts stay readable.
+inline const QColor kGreyText(107, 107, 107);
+// Texts of disabled controls: lighter, so that they look out of use.
+inline const QColor kDisabledText(160, 160, 160);
 
 // Off-white background, grey label texts, Verdana 8 pt where the system has
 // it, buttons that turn orange while pressed.

@@ -8,6 +8,7 @@
 #include <QtTest>
 
 #include "common/UiKit.h"
+#include "options/TFSoftOptions.h"
 #include "params/TFParGen.h"
 #include "project/TFNew_Project.h"
 #include "project/TFOpenConf.h"
@@ -595,6 +596,40 @@ class MainWindowTest : public QObject {
     click(&h.main(), "Btn_Open");
     QCOMPARE(h.state.Active_Project, std::string("   "));
     QVERIFY(name->toolTip().isEmpty());  // a short name needs no tooltip
+  }
+
+  // Every grey label text of the main window and the options dialog reaches
+  // 4.5:1 against its background; disabled captions look different.
+  void greyTextsAreReadable() {
+    Harness h;
+    h.start();
+    const auto luminance = [](const QColor& c) {
+      const auto lin = [](double v) { return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
+      return 0.2126 * lin(c.redF()) + 0.7152 * lin(c.greenF()) + 0.0722 * lin(c.blueF());
+    };
+    const auto contrast = [&](const QColor& a, const QColor& b) {
+      const double la = luminance(a), lb = luminance(b);
+      return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+    };
+    auto* options = h.windows->soft_options.get();
+    int labels = 0;
+    for (QWidget* window : {static_cast<QWidget*>(&h.main()), static_cast<QWidget*>(options)}) {
+      if (auto* d = qobject_cast<ui::CfDialog*>(window)) d->ensure_built();
+      for (QLabel* l : window->findChildren<QLabel*>()) {
+        if (!l->isEnabled()) continue;
+        l->ensurePolished();
+        const QColor fg = l->palette().color(QPalette::Active, l->foregroundRole());
+        const QColor bg = window->palette().color(QPalette::Window);
+        QVERIFY2(contrast(fg, bg) >= 4.5,
+                 qPrintable(QString("%1: %2").arg(l->objectName()).arg(contrast(fg, bg))));
+        ++labels;
+      }
+    }
+    QVERIFY(labels > 10);
+    auto* update = child<QCheckBox>(options, "CB_Update");
+    const QPalette p = update->palette();
+    QVERIFY(p.color(QPalette::Disabled, QPalette::WindowText) != p.color(QPalette::Active, QPalette::WindowText));
+    QVERIFY(p.color(QPalette::Disabled, QPalette::ButtonText) != p.color(QPalette::Active, QPalette::ButtonText));
   }
 
   // Message texts reach 4.5:1 against their window; the main window's labels
