@@ -87,7 +87,7 @@ int main(int argc, char** argv) {
 
   app::AppState state;
   ui::MessageBoxMessenger messenger;
-  ui::QtFileDialogs file_dialogs;
+  ui::QtFileDialogs file_dialogs(dir);
   ui::AppContext ctx{state, messenger, file_dialogs, [](const std::string&) {}};
   ui::AppWindows windows(ctx, dir);
   auto& main = *windows.main;

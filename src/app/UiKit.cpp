@@ -10,6 +10,8 @@
 #include <QProxyStyle>
 #include <QStyleOption>
 #include <QApplication>
+#include <QCursor>
+#include <type_traits>
 #include <QGuiApplication>
 #include <QMouseEvent>
 #include <QPointer>
@@ -44,6 +46,8 @@ void apply_window_style(QWidget* w) {
   QPalette p = w->palette();
   p.setColor(QPalette::Window, kBackground);
   p.setColor(QPalette::WindowText, kGreyText);
+  for (QPalette::ColorRole role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
+    p.setColor(QPalette::Disabled, role, kDisabledText);
   w->setPalette(p);
   w->setAutoFillBackground(true);
   w->setFont(window_font());
@@ -290,6 +294,75 @@ void install_double_click_guard() {
   if (guard || !QCoreApplication::instance()) return;
   guard = new DoubleClickGuard(QCoreApplication::instance());
   QCoreApplication::instance()->installEventFilter(guard);
+}
+
+}  // namespace ui
+
+namespace ui {
+
+void BusyCursor::hold() {
+  if (held_) return;
+  held_ = true;
+  QApplication::setOverrideCursor(QCursor(Qt::BusyCursor));
+}
+
+void BusyCursor::release() {
+  if (!held_) return;
+  held_ = false;
+  QApplication::restoreOverrideCursor();
+}
+
+namespace {
+
+// Runs `ask` with the busy cursor away; the cursor returns when it was up.
+template <class F>
+auto without_busy_cursor(BusyCursor& cursor, bool was_held, F ask) {
+  cursor.release();
+  if constexpr (std::is_void_v<decltype(ask())>) {
+    ask();
+    if (was_held) cursor.hold();
+  } else {
+    auto answer = ask();
+    if (was_held) cursor.hold();
+    return answer;
+  }
+}
+
+}  // namespace
+
+// Messages end or interrupt the work: the cursor stays away after them.
+void BusyMessenger::error(const std::string& text) {
+  cursor_.release();
+  to_.error(text);
+}
+void BusyMessenger::warning(const std::string& text) {
+  cursor_.release();
+  to_.warning(text);
+}
+void BusyMessenger::information(const std::string& text) {
+  cursor_.release();
+  to_.information(text);
+}
+// After a question the work may go on: the cursor comes back.
+common::Messenger::Answer BusyMessenger::ask_yes_no(const std::string& text) {
+  return without_busy_cursor(cursor_, true, [&] { return to_.ask_yes_no(text); });
+}
+common::Messenger::Answer BusyMessenger::ask_yes_no_cancel(const std::string& text) {
+  return without_busy_cursor(cursor_, true, [&] { return to_.ask_yes_no_cancel(text); });
+}
+
+std::optional<std::string> BusyFileDialogs::open_file(const std::string& title,
+                                                      const std::string& start_dir,
+                                                      const std::string& filter) {
+  return without_busy_cursor(cursor_, true, [&] { return to_.open_file(title, start_dir, filter); });
+}
+
+std::optional<std::string> BusyFileDialogs::save_file(const std::string& title,
+                                                      const std::string& start_dir,
+                                                      const std::string& filter,
+                                                      const std::string& default_ext) {
+  return without_busy_cursor(cursor_, true,
+                             [&] { return to_.save_file(title, start_dir, filter, default_ext); });
 }
 
 }  // namespace ui

@@ -6,6 +6,9 @@
 #include <QString>
 #include <string>
 
+#include "common/file_dialogs.h"
+#include "common/messages.h"
+
 class QPushButton;
 class QWidget;
 class QApplication;
@@ -17,7 +20,10 @@ inline std::string ss(const QString& s) { return s.toStdString(); }
 
 inline const QColor kBackground(248, 247, 237);
 inline const QColor kPressed(255, 128, 0);
-inline const QColor kGreyText(128, 128, 128);
+// Grey, yet 4.9:1 against kBackground, so that small texts stay readable.
+inline const QColor kGreyText(107, 107, 107);
+// Texts of disabled controls: lighter, so that they look out of use.
+inline const QColor kDisabledText(160, 160, 160);
 
 // Off-white background, grey label texts, Verdana 8 pt where the system has
 // it, buttons that turn orange while pressed.
@@ -54,6 +60,52 @@ QString plain_tooltip(const QString& text);
 // lies under a window the first click closed. Installed once on the
 // application; every dialog does it on creation.
 void install_double_click_guard();
+
+// A busy cursor for work that may take longer than a moment (reading a large
+// file, writing a description file, an update). While the user is asked
+// something (BusyMessenger, BusyFileDialogs) it is taken away and comes back
+// afterwards if the work goes on.
+class BusyCursor {
+ public:
+  BusyCursor() { hold(); }
+  ~BusyCursor() { release(); }
+  BusyCursor(const BusyCursor&) = delete;
+  BusyCursor& operator=(const BusyCursor&) = delete;
+  void hold();
+  void release();
+
+ private:
+  bool held_ = false;
+};
+
+// Forwards to the program's messenger with the busy cursor away.
+class BusyMessenger final : public common::Messenger {
+ public:
+  BusyMessenger(common::Messenger& to, BusyCursor& cursor) : to_(to), cursor_(cursor) {}
+  void error(const std::string& text) override;
+  void warning(const std::string& text) override;
+  void information(const std::string& text) override;
+  Answer ask_yes_no(const std::string& text) override;
+  Answer ask_yes_no_cancel(const std::string& text) override;
+
+ private:
+  common::Messenger& to_;
+  BusyCursor& cursor_;
+};
+
+// Forwards to the program's file dialogs with the busy cursor away.
+class BusyFileDialogs final : public common::FileDialogs {
+ public:
+  BusyFileDialogs(common::FileDialogs& to, BusyCursor& cursor) : to_(to), cursor_(cursor) {}
+  std::optional<std::string> open_file(const std::string& title, const std::string& start_dir,
+                                       const std::string& filter) override;
+  std::optional<std::string> save_file(const std::string& title, const std::string& start_dir,
+                                       const std::string& filter, const std::string& default_ext) override;
+
+ private:
+  common::FileDialogs& to_;
+  BusyCursor& cursor_;
+};
 
 // The grey title panel of every window: L_SW_Code (24 pt) and L_SW_Desc (bold).
 struct TitlePanel {

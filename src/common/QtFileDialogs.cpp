@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QFileDialog>
+#include <QSettings>
 #include <QStringList>
 
 namespace ui {
@@ -24,8 +25,17 @@ QWidget* parent_window() {
 }
 }  // namespace
 
+void QtFileDialogs::keep_state_in_program_folder() const {
+  // The dialog reads and writes its state through the user-scope "QtProject"
+  // settings; point that scope at the program folder before each dialog.
+  const QString dir = QString::fromStdWString(state_dir_.wstring());
+  QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, dir);
+  QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, dir);
+}
+
 std::optional<std::string> QtFileDialogs::open_file(const std::string& title, const std::string& start_dir,
                                                     const std::string& filter) {
+  keep_state_in_program_folder();
   QString f = QFileDialog::getOpenFileName(parent_window(), QString::fromStdString(title),
                                            QString::fromStdString(start_dir), qt_filter(filter));
   if (f.isEmpty()) return std::nullopt;
@@ -34,6 +44,7 @@ std::optional<std::string> QtFileDialogs::open_file(const std::string& title, co
 
 std::optional<std::string> QtFileDialogs::save_file(const std::string& title, const std::string& start_dir,
                                                     const std::string& filter, const std::string& default_ext) {
+  keep_state_in_program_folder();
   QFileDialog d(parent_window(), QString::fromStdString(title), QString::fromStdString(start_dir), qt_filter(filter));
   d.setAcceptMode(QFileDialog::AcceptSave);
   QString ext = QString::fromStdString(default_ext);

@@ -1,15 +1,25 @@
 #pragma once
+#include <filesystem>
+
 #include "common/file_dialogs.h"
 
 namespace ui {
 
 // File dialogs of the desktop. "Description|*.ext" filters become Qt's form.
+// Qt's dialog remembers its history and last folder in a settings file of
+// its own; that file is kept in `state_dir` (the program folder), since the
+// program writes nothing outside its folder.
 class QtFileDialogs : public common::FileDialogs {
  public:
+  explicit QtFileDialogs(std::filesystem::path state_dir) : state_dir_(std::move(state_dir)) {}
   std::optional<std::string> open_file(const std::string& title, const std::string& start_dir,
                                        const std::string& filter) override;
   std::optional<std::string> save_file(const std::string& title, const std::string& start_dir,
                                        const std::string& filter, const std::string& default_ext) override;
+
+ private:
+  void keep_state_in_program_folder() const;
+  std::filesystem::path state_dir_;
 };
 
 }  // namespace ui

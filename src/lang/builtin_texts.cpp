@@ -76,6 +76,13 @@ static constexpr BuiltinText kTexts[] = {
     {108, "Insert here the name of new configuration"},
     {109, "Confirm the Name of new Configuration"},
     {110, "Cancel the New Configuration"},
+    // reasons added after 105-107 when a name is refused; wording is ours
+    {111, " - the name is empty."},
+    {112, " - a name may not contain the character "},
+    {113, " - the name is too long for the file system, which takes at most "},
+    {114, " characters."},
+    {115, " - the name is taken by the configuration "},
+    {116, " - the file system refused it: "},
     // ---- open configuration dialog
     {200, "Open Configuration"},
     {201, "Open an Existing Configuration"},
@@ -108,6 +115,8 @@ static constexpr BuiltinText kTexts[] = {
     {319, "Software Settings"},
     {320, "Jump into next field in the tables by pressing the Enter Key"},
     {321, "Enable Auto Size of Table Columns by Double Click"},
+    // language page without language files; wording is ours
+    {322, "No language files are installed, so the program shows its built-in English texts. To add a language, put its file (the language name followed by .lng) and optionally its flag picture (the same name followed by .bmp) into this folder: "},
     // ---- communication dialog, panels of all products
     {400, "Set Communication"},
     {401, "Set Communication Setting"},
@@ -232,6 +241,8 @@ static constexpr BuiltinText kTexts[] = {
     {858, "!! Dimension Header O > T must be between 0 and 7. Default Value 4"},
     {859, "Import EDS"},
     {860, "Import a slave EtherNet/IP from EDS File"},
+    // refusal of Import EDS when no row is free; wording is ours
+    {861, "Error!! Every row of the table is in use: delete a row, or empty its IP Address and Instance T > O, before importing a connection from an EDS file"},
     // ---- PROFINET file-name dialog and GSDML writer
     {900, "PROFINET XML File Name"},
     {901, "Create the PROFINET XML GSD File"},
@@ -266,6 +277,12 @@ static constexpr BuiltinText kTexts[] = {
     {1024, "Insert fourth byte of IP Address"},
     // ---- 1025: wording is ours (the bank pair)
     {1025, "Error! A compile was interrupted while it replaced the bank files, so they may not belong together. Close this window and press Update Device again to compile them: "},
+    // progress of an update, shown in the dialog; wording is ours
+    {1026, "Checking the device at "},
+    {1027, "The device does not answer."},
+    {1028, "The address cannot be used."},
+    {1029, "The device answers. The updater is running; please wait until it ends."},
+    {1030, "The updater has ended."},
     {1032, "Select the operation to do in update"},
     {1033, "Enable or disable the possibility to read back the Firmware/Configuration"},
     {1034, "Exit without to do the Update"},

@@ -221,11 +221,13 @@ bool ModuleDialog::FormShow() {
     return false;
   }
   build_grids();
+  BusyCursor busy;  // a module file may hold thousands of rules
   const common::XmlLoad load = rules().FormShow(project_dir());
   for (std::size_t t = 0; t < models_.size(); ++t) {
     models_[t]->refresh();
     grids_[t]->apply_columns();
   }
+  busy.release();
   if (!load.ok() && !load.missing()) {
     // Never open over a file that OK would overwrite with less.
     ctx_.messenger.error(lang::file_error_text(load, lang()));
@@ -262,9 +264,13 @@ void ModuleDialog::Btn_OKClick() {
     accept();
     return;
   }
-  if (result == modules::OkResult::Invalid && PageControl1)
-    if (const auto failure = rules().Controllo_dati(); failure && failure->table >= 0)
-      PageControl1->setCurrentIndex(failure->table);
+  if (result != modules::OkResult::Invalid) return;
+  // The failing cell's page first, then the cell itself.
+  const auto failure = rules().Controllo_dati();
+  if (!failure || failure->table < 0) return;
+  if (PageControl1) PageControl1->setCurrentIndex(failure->table);
+  if (failure->failure.row > 0)
+    grid(failure->table)->focus_cell(failure->failure.row, failure->failure.col);
 }
 
 void ModuleDialog::Btn_DelRowClick() {

@@ -29,6 +29,11 @@ void TFEtherNetIP_Master_Access::row_button_clicked(int /*index*/) { Btn_Import_
 
 void TFEtherNetIP_Master_Access::Btn_Import_EDSClick() {
   grid()->commit_open_editor();
+  // No row could take the connection: say so before the user picks a file.
+  if (!rules::ethernetip_first_free_row(rules().table())) {
+    ctx_.messenger.error(ctx_.state.text(rules::kEtherNetIPNoFreeRowEntry));
+    return;
+  }
   const std::string start_dir =
       last_eds_dir_.empty() ? ctx_.state.Dir_Program.string() : last_eds_dir_;
   const std::optional<std::string> file =

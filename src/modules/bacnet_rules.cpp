@@ -77,25 +77,25 @@ const TableEntries kWriteEntries = {1547, 1548, 1558};
 
 std::optional<CheckFailure> check_rule(const rules::RuleTable& t, int r, int area, bool read) {
   const TableEntries& e = read ? kReadEntries : kWriteEntries;
-  if (!number_in(t.cell(r, kBnEngUnit), 0, 65535)) return fail(r, e.eng_unit);
+  if (!number_in(t.cell(r, kBnEngUnit), 0, 65535)) return fail_at(r, kBnEngUnit, e.eng_unit);
   if (!number_in(t.cell(r, kBnPosition), 0, area - 1))
-    return fail(r, e.position, std::to_string(area - 1));
+    return fail_at(r, kBnPosition, e.position, std::to_string(area - 1));
   const std::int64_t position = number(t.cell(r, kBnPosition));
   const std::string& type = t.cell(r, kBnDataType);
   const LengthRule* rule = read ? find_rule(kReadRules, type) : find_rule(kWriteRules, type);
   std::int64_t last = position;
   if (rule && rule->binary) {
-    if (t.cell(r, kBnStartBit).empty()) return fail(r, rule->entry);
+    if (t.cell(r, kBnStartBit).empty()) return fail_at(r, kBnStartBit, rule->entry);
   } else {
     const std::int64_t length = common::to_int_def(t.cell(r, kBnLength), 0);
     if (rule && !rule->none) {
       const bool ok = rule->one_or_two ? (length == 1 || length == 2)
                                        : (length >= rule->min && length <= rule->max);
-      if (!ok) return fail(r, rule->entry);
+      if (!ok) return fail_at(r, kBnLength, rule->entry);
     }
     last = position + length - 1;
   }
-  if (last >= area) return fail(r, e.too_many);
+  if (last >= area) return fail_at(r, kBnLength, e.too_many);
   return std::nullopt;
 }
 

@@ -35,9 +35,9 @@ std::optional<CheckFailure> check_cob_id(const rules::RuleTable& t, int row, int
                                          int cob_col, int standard_entry, int extended_entry) {
   const bool standard = common::trim_view(t.cell(row, type_col)) == kCanStandardType;
   if (standard) {
-    if (!number_in(t.cell(row, cob_col), 0, 2047)) return fail(row, standard_entry);
+    if (!number_in(t.cell(row, cob_col), 0, 2047)) return fail_at(row, cob_col, standard_entry);
   } else if (!number_in(t.cell(row, cob_col), 0, 0x1FFFFFFF)) {
-    return fail(row, extended_entry);
+    return fail_at(row, cob_col, extended_entry);
   }
   return std::nullopt;
 }
@@ -95,13 +95,14 @@ ModuleDesc make_receive() {
     const rules::RuleTable& t = m.table(0);
     if (auto f = check_cob_id(t, r, kRxType, kRxCobId, 1445, 1446)) return f;
     const std::int32_t dim = number(t.cell(r, kRxDim));
-    if (dim < 1 || dim > 8) return fail(r, 1447);
-    if (!number_in(t.cell(r, kRxTimeOut), 0, 100000000)) return fail(r, 1448);
+    if (dim < 1 || dim > 8) return fail_at(r, kRxDim, 1447);
+    if (!number_in(t.cell(r, kRxTimeOut), 0, 100000000)) return fail_at(r, kRxTimeOut, 1448);
     // One byte more than the dimension is checked (Byte1 .. Byte(d+1), at most Byte8).
     for (int k = 1; k <= 8; ++k) {
       if (k > 1 && dim < k - 1) break;
       if (!byte_cell_ok(t.cell(r, kRxByte1 + k - 1), m.area_size))
-        return fail(r, byte_entry(k, 1449, 1451), std::to_string(m.area_size - 1), 1450);
+        return fail_at(r, kRxByte1 + k - 1, byte_entry(k, 1449, 1451),
+                       std::to_string(m.area_size - 1), 1450);
     }
     return std::nullopt;
   };
@@ -160,13 +161,14 @@ ModuleDesc make_transmit() {
     const rules::RuleTable& t = m.table(0);
     if (auto f = check_cob_id(t, r, kTxType, kTxCobId, 1348, 1349)) return f;
     const std::int32_t dim = number(t.cell(r, kTxDim));
-    if (dim < 1 || dim > 8) return fail(r, 1350);
+    if (dim < 1 || dim > 8) return fail_at(r, kTxDim, 1350);
     if (common::upper_ascii(common::trim_view(t.cell(r, kTxOnTimer))) == "Y" &&
         !number_in(t.cell(r, kTxTime), 0, 100000000))
-      return fail(r, 1351);
+      return fail_at(r, kTxTime, 1351);
     for (int k = 1; k <= dim; ++k)
       if (!byte_cell_ok(t.cell(r, kTxByte1 + k - 1), m.area_size))
-        return fail(r, byte_entry(k, 1352, 1354), std::to_string(m.area_size - 1), 1353);
+        return fail_at(r, kTxByte1 + k - 1, byte_entry(k, 1352, 1354),
+                       std::to_string(m.area_size - 1), 1353);
     return std::nullopt;
   };
   return d;

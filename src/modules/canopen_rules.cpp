@@ -19,7 +19,7 @@ std::optional<CheckFailure> check_addresses(const rules::RuleTable& t, int r, in
                                             int entry, int area) {
   for (int k = 0; k < count; ++k)
     if (!number_in(t.cell(r, first + k), 0, area - 1))
-      return fail(r, entry + k, std::to_string(area - 1));
+      return fail_at(r, first + k, entry + k, std::to_string(area - 1));
   return std::nullopt;
 }
 
@@ -91,14 +91,14 @@ ModuleDesc make_pdo() {
   d.check_row = [](const ModuleRules& m, int t, int r) -> std::optional<CheckFailure> {
     const rules::RuleTable& tab = m.table(t);
     const bool rx = t == 0;
-    if (!number_in(tab.cell(r, kPrCobId), 0, 2047)) return fail(r, rx ? 2069 : 2080);
+    if (!number_in(tab.cell(r, kPrCobId), 0, 2047)) return fail_at(r, kPrCobId, rx ? 2069 : 2080);
     const std::int32_t dim = number(tab.cell(r, kPrDimension));
-    if (dim < 1 || dim > 8) return fail(r, rx ? 2070 : 2081);
+    if (dim < 1 || dim > 8) return fail_at(r, kPrDimension, rx ? 2070 : 2081);
     if (auto f = check_addresses(tab, r, kPrAddB1, dim, rx ? 2071 : 2082, m.area_size)) return f;
     if (rx) {
-      if (!number_in(tab.cell(r, kPrTimeOut), 0, 65535)) return fail(r, 2079);
+      if (!number_in(tab.cell(r, kPrTimeOut), 0, 65535)) return fail_at(r, kPrTimeOut, 2079);
     } else if (!number_in(tab.cell(r, kPtSendTime), 0, 100000000)) {
-      return fail(r, 2090);
+      return fail_at(r, kPtSendTime, 2090);
     }
     return std::nullopt;
   };
@@ -133,12 +133,12 @@ ModuleDesc make_sdo_client() {
     const rules::RuleTable& tab = m.table(t);
     const bool rd = t == 0;
     const int e = rd ? 2161 : 2170;  // Device ID, Index, SubIndex, N Byte, Poll Time, Byte1..4
-    if (!number_in(tab.cell(r, kScDevice), 1, 127)) return fail(r, e);
-    if (!number_in(tab.cell(r, kScIndex), 0x1000, 0xFFFF)) return fail(r, e + 1);
-    if (!number_in(tab.cell(r, kScSubIndex), 0, 255)) return fail(r, e + 2);
+    if (!number_in(tab.cell(r, kScDevice), 1, 127)) return fail_at(r, kScDevice, e);
+    if (!number_in(tab.cell(r, kScIndex), 0x1000, 0xFFFF)) return fail_at(r, kScIndex, e + 1);
+    if (!number_in(tab.cell(r, kScSubIndex), 0, 255)) return fail_at(r, kScSubIndex, e + 2);
     const std::int32_t n = number(tab.cell(r, kScNByte));
-    if (!sdo_length_ok(n)) return fail(r, e + 3);
-    if (!number_in(tab.cell(r, kScPollTime), rd ? 1 : 0, 100000000)) return fail(r, e + 4);
+    if (!sdo_length_ok(n)) return fail_at(r, kScNByte, e + 3);
+    if (!number_in(tab.cell(r, kScPollTime), rd ? 1 : 0, 100000000)) return fail_at(r, kScPollTime, e + 4);
     return check_addresses(tab, r, rd ? kScReadAddB1 : kScWriteAddB1, sdo_address_count(n), e + 5,
                            m.area_size);
   };
@@ -170,10 +170,10 @@ ModuleDesc make_sdo_server() {
   d.check_row = [](const ModuleRules& m, int t, int r) -> std::optional<CheckFailure> {
     const rules::RuleTable& tab = m.table(t);
     const int e = t == 0 ? 2251 : 2258;  // Index, SubIndex, N Byte, Byte1..4
-    if (!number_in(tab.cell(r, kSsIndex), 0x2000, 0x5FFF)) return fail(r, e);
-    if (!number_in(tab.cell(r, kSsSubIndex), 0, 255)) return fail(r, e + 1);
+    if (!number_in(tab.cell(r, kSsIndex), 0x2000, 0x5FFF)) return fail_at(r, kSsIndex, e);
+    if (!number_in(tab.cell(r, kSsSubIndex), 0, 255)) return fail_at(r, kSsSubIndex, e + 1);
     const std::int32_t n = number(tab.cell(r, kSsNByte));
-    if (!sdo_length_ok(n)) return fail(r, e + 2);
+    if (!sdo_length_ok(n)) return fail_at(r, kSsNByte, e + 2);
     return check_addresses(tab, r, kSsAddB1, sdo_address_count(n), e + 3, m.area_size);
   };
   return d;

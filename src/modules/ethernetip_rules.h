@@ -60,6 +60,7 @@ inline constexpr int kEtherNetIPErrorRowEntry = 831;
 inline constexpr int kEtherNetIPTotalInputEntry = 838;
 inline constexpr int kEtherNetIPTotalOutputEntry = 839;
 inline constexpr int kEtherNetIPDeletePromptEntry = 840;
+inline constexpr int kEtherNetIPNoFreeRowEntry = 861;  // Import EDS with every row in use
 
 // The connection table as created: 10 rules, 15 columns (none hidden), header
 // and hint entries, Enable column 1, key column 2 (IP Address).

@@ -34,33 +34,33 @@ ColumnSpec list_column(EditorKind kind, int title, int hint, const char* attribu
 std::optional<CheckFailure> check_rule(const ModuleRules& m, int r) {
   const rules::RuleTable& t = m.table(0);
   if (!rules::Check_KNX_Address(common::trim_view(t.cell(r, kKnxSource)), false, true))
-    return fail(r, 1749);
+    return fail_at(r, kKnxSource, 1749);
   const std::string_view dest = common::trim_view(t.cell(r, kKnxDestination));
   if (!rules::Is_KNX_Group_Form(dest)) {
-    if (!rules::Check_KNX_Address(dest, false, true)) return fail(r, 1750);
+    if (!rules::Check_KNX_Address(dest, false, true)) return fail_at(r, kKnxDestination, 1750);
   } else if (!rules::Check_KNX_Address(dest, true, true)) {
-    return fail(r, 1751);
+    return fail_at(r, kKnxDestination, 1751);
   }
   const std::string apci = common::upper_ascii(t.cell(r, kKnxApci));
   if (apci != "READ" && apci != "WRITE" && !number_in(t.cell(r, kKnxApci), 0, 1023))
-    return fail(r, 1752);
-  if (!is_priority(t.cell(r, kKnxPriority))) return fail(r, 1753);
-  if (common::trim_view(t.cell(r, kKnxFormat)).empty()) return fail(r, 1754);
+    return fail_at(r, kKnxApci, 1752);
+  if (!is_priority(t.cell(r, kKnxPriority))) return fail_at(r, kKnxPriority, 1753);
+  if (common::trim_view(t.cell(r, kKnxFormat)).empty()) return fail_at(r, kKnxFormat, 1754);
   if (common::upper_ascii(t.cell(r, kKnxOnTimer)) == "Y" &&
       !number_in(t.cell(r, kKnxPollTime), 1, 100000000))
-    return fail(r, 1755);
+    return fail_at(r, kKnxPollTime, 1755);
   const std::int32_t position = number(t.cell(r, kKnxPosition));
   if (position < 0 || position > m.area_size - 1)
-    return fail(r, 1756, std::to_string(m.area_size - 1));
+    return fail_at(r, kKnxPosition, 1756, std::to_string(m.area_size - 1));
   const bool byte_mode = common::upper_ascii(t.cell(r, kKnxBitMode)) == "NO";
   const std::int32_t bit = byte_mode ? 0 : number(t.cell(r, kKnxBitMode));
-  if (!byte_mode && (bit < 0 || bit > 7)) return fail(r, 1757);
+  if (!byte_mode && (bit < 0 || bit > 7)) return fail_at(r, kKnxBitMode, 1757);
   const bool extended = common::upper_ascii(t.cell(r, kKnxExtended)) == "Y";
   const std::int32_t max = byte_mode ? (extended ? 255 : 14) : (extended ? 2040 : 112);
   const std::int32_t length = number(t.cell(r, kKnxLength));
-  if (length < 1 || length > max) return fail(r, 1758, std::to_string(max));
+  if (length < 1 || length > max) return fail_at(r, kKnxLength, 1758, std::to_string(max));
   const std::int32_t used = byte_mode ? length : (bit + length + 7) / 8;
-  if (position + used > m.area_size) return fail(r, 1759, std::to_string(m.area_size));
+  if (position + used > m.area_size) return fail_at(r, kKnxLength, 1759, std::to_string(m.area_size));
   return std::nullopt;
 }
 

@@ -359,6 +359,12 @@ rules::CheckFailure fail(int row, int entry, std::string bound, int tail_entry) 
   return f;
 }
 
+rules::CheckFailure fail_at(int row, int col, int entry, std::string bound, int tail_entry) {
+  rules::CheckFailure f = fail(row, entry, std::move(bound), tail_entry);
+  f.col = col;
+  return f;
+}
+
 std::optional<std::string> check_module_project(const ModuleDesc& desc,
                                                 const std::filesystem::path& project_dir,
                                                 const lang::LangTable& lang) {

@@ -260,6 +260,9 @@ rules::ColumnSpec row_number_column(int title);
 std::int32_t number(std::string_view text);
 bool number_in(std::string_view text, std::int32_t lo, std::int32_t hi);
 rules::CheckFailure fail(int row, int entry, std::string bound = {}, int tail_entry = -1);
+// The same for a check of one cell: the dialog takes the user there.
+rules::CheckFailure fail_at(int row, int col, int entry, std::string bound = {},
+                            int tail_entry = -1);
 
 // Loads a module's file from a project for the command line's check: the
 // message its dialog would show, or nullopt when it would accept the file

@@ -47,25 +47,25 @@ std::optional<CheckFailure> check_rule(const rules::RuleTable& t, int r, const M
   const auto shown = [&](int col) { return col >= 0 && !t.is_hidden(col); };
   if (shown(c.data_type)) {
     const std::string type = common::upper_ascii(common::trim_view(t.cell(r, c.data_type)));
-    if (type.empty()) return fail(r, c.e_type);
+    if (type.empty()) return fail_at(r, c.data_type, c.e_type);
     const std::int32_t d = number(t.cell(r, c.dimension));
     if (type == "INT") {
-      if (d != 1 && d != 2 && d != 4 && d != 8) return fail(r, c.e_int);
+      if (d != 1 && d != 2 && d != 4 && d != 8) return fail_at(r, c.dimension, c.e_int);
     } else if (type == "FLOAT") {
-      if (d != 4 && d != 8) return fail(r, c.e_float);
+      if (d != 4 && d != 8) return fail_at(r, c.dimension, c.e_float);
     } else if (d < 1) {
-      return fail(r, c.e_other);
+      return fail_at(r, c.dimension, c.e_other);
     }
   }
   if (shown(c.position) && !number_in(t.cell(r, c.position), 0, kMqttPositionLimit - 1))
-    return fail(r, c.e_position);
+    return fail_at(r, c.position, c.e_position);
   if (shown(c.ip) && !rules::Check_IP_Address(common::trim_view(t.cell(r, c.ip))).valid)
-    return fail(r, c.e_ip);
-  if (shown(c.port) && !number_in(t.cell(r, c.port), 0, 65535)) return fail(r, c.e_port);
+    return fail_at(r, c.ip, c.e_ip);
+  if (shown(c.port) && !number_in(t.cell(r, c.port), 0, 65535)) return fail_at(r, c.port, c.e_port);
   if (shown(c.input_template) && Error_In_Topic_Template(t.cell(r, c.input_template)))
-    return fail(r, c.e_input);
+    return fail_at(r, c.input_template, c.e_input);
   if (shown(c.template_col) && Error_In_Topic_Template(t.cell(r, c.template_col)))
-    return fail(r, c.e_template);
+    return fail_at(r, c.template_col, c.e_template);
   return std::nullopt;
 }
 

@@ -55,22 +55,22 @@ const SnmpChecks kWrite = {kSwCommunity, kSwType, kSwPosition, kSwStartBit, kSwN
                            1278, 1269, -1, 1270, 1271, 1272, 1273, 1274, 1279, -1, 1286};
 
 std::optional<CheckFailure> check_rule(const rules::RuleTable& t, int r, const SnmpChecks& c) {
-  if (Check_Error_CommName_Desc(t.cell(r, c.community), 0)) return fail(r, c.e_community);
-  if (common::trim_view(t.cell(r, c.type)).empty()) return fail(r, c.e_type);
+  if (Check_Error_CommName_Desc(t.cell(r, c.community), 0)) return fail_at(r, c.community, c.e_community);
+  if (common::trim_view(t.cell(r, c.type)).empty()) return fail_at(r, c.type, c.e_type);
   if (c.on_timer >= 0 && common::upper_ascii(t.cell(r, c.on_timer)) == "Y" &&
       !number_in(t.cell(r, c.time), 1, 1000000000))
-    return fail(r, c.e_time);
-  if (common::trim_view(t.cell(r, c.position)).empty()) return fail(r, c.e_position);
+    return fail_at(r, c.time, c.e_time);
+  if (common::trim_view(t.cell(r, c.position)).empty()) return fail_at(r, c.position, c.e_position);
   const std::string_view bit = common::trim_view(t.cell(r, c.start_bit));
-  if (bit.empty()) return fail(r, c.e_start_bit);
+  if (bit.empty()) return fail_at(r, c.start_bit, c.e_start_bit);
   const bool integer = is_int_type(t.cell(r, c.type));
-  if (!integer && bit != "0") return fail(r, c.e_string_bit);
+  if (!integer && bit != "0") return fail_at(r, c.start_bit, c.e_string_bit);
   if (integer ? !number_in(t.cell(r, c.num_bits), 1, 64) : !number_in(t.cell(r, c.num_bits), 1, 16))
-    return fail(r, integer ? c.e_bits : c.e_bytes);
-  if (Check_Error_CommName_Desc(t.cell(r, c.description), 1)) return fail(r, c.e_description);
-  if (c.ip >= 0 && !rules::Check_IP_Address(t.cell(r, c.ip)).valid) return fail(r, c.e_ip);
+    return fail_at(r, c.num_bits, integer ? c.e_bits : c.e_bytes);
+  if (Check_Error_CommName_Desc(t.cell(r, c.description), 1)) return fail_at(r, c.description, c.e_description);
+  if (c.ip >= 0 && !rules::Check_IP_Address(t.cell(r, c.ip)).valid) return fail_at(r, c.ip, c.e_ip);
   if (!t.is_hidden(c.conversion) && common::trim_view(t.cell(r, c.conversion)).empty())
-    return fail(r, c.e_conversion);
+    return fail_at(r, c.conversion, c.e_conversion);
   return std::nullopt;
 }
 

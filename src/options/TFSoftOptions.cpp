@@ -17,6 +17,7 @@ constexpr int kPictureLeft[options::kLanguageSlots] = {24, 26, 24, 254, 254, 254
 constexpr int kPictureTop[options::kLanguageSlots] = {40, 94, 148, 40, 94, 148};
 constexpr int kLabelDx = 56, kLabelDy = 16;
 constexpr int kPageWidth = 476;
+constexpr int kMsgNoLanguageFiles = 322;  // followed by the LANGUAGE folder
 constexpr int kNavTop = 206, kNavWidth = 90, kNavHeight = 26;
 
 QCheckBox* make_check(QWidget* parent, const char* name, int x, int y) {
@@ -95,6 +96,10 @@ void TFSoftOptions::build_language_page(QWidget* page) {
   Btn_Next =
       make_button(page, "Btn_Next", {kPageWidth - 24 - kNavWidth, kNavTop, kNavWidth, kNavHeight});
   L_Page_Lang = place_label(page, "L_Page_Lang", 0, kNavTop + 6);
+  L_No_Languages = place_label(page, "L_No_Languages", 24, 40);
+  L_No_Languages->setWordWrap(true);
+  L_No_Languages->setTextInteractionFlags(Qt::TextSelectableByMouse);  // the path can be copied
+  L_No_Languages->hide();
   connect(Btn_Prev, &QPushButton::clicked, this, &TFSoftOptions::Btn_PrevNextClick);
   connect(Btn_Next, &QPushButton::clicked, this, &TFSoftOptions::Btn_PrevNextClick);
 }
@@ -190,6 +195,16 @@ void TFSoftOptions::show_page() {
   L_Page_Lang->move((kPageWidth - L_Page_Lang->width()) / 2, L_Page_Lang->y());
   Btn_Prev->setVisible(v.prev_visible);
   Btn_Next->setVisible(v.next_visible);
+  // Without any language file there are no pages: say where the files go.
+  const bool none = v.page_count == 0;
+  L_No_Languages->setVisible(none);
+  L_Page_Lang->setVisible(!none);
+  if (none) {
+    Btn_Next->hide();
+    L_No_Languages->setText(qs(t.text(kMsgNoLanguageFiles)) +
+                            QString::fromStdWString(ctx_.state.Dir_Language.wstring()));
+    L_No_Languages->setGeometry(24, 40, kPageWidth - 48, 120);
+  }
   for (std::size_t k = 0; k < v.entries.size(); ++k) {
     const options::LanguageSlot& slot = v.entries[k];
     L_Lang[k]->setVisible(slot.visible);

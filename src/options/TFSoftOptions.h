@@ -75,6 +75,7 @@ class TFSoftOptions : public CfDialog {
   QWidget *TS_Language = nullptr, *TS_Connection = nullptr, *TS_Software = nullptr;
   QLabel* L_Sel_Lang = nullptr;
   QLabel* L_Page_Lang = nullptr;
+  QLabel* L_No_Languages = nullptr;  // shown instead of the pages when there is no language file
   QPushButton *Btn_Prev = nullptr, *Btn_Next = nullptr;
   std::array<QLabel*, options::kLanguageSlots> Img_Lang{};
   std::array<QLabel*, options::kLanguageSlots> L_Lang{};

@@ -275,6 +275,15 @@ bool TFParGen::Controllo_Dati() {
   const int failed = params::check_params(values());
   if (failed == 0) return true;
   show_error(failed);
+  // The user goes on in the field that failed (entries follow the octet chain).
+  const int i = failed - params::kMsgIpAddress1;
+  if (i >= 0 && i < static_cast<int>(octet_chain_.size())) {
+    QLineEdit* field = octet_chain_[static_cast<std::size_t>(i)];
+    if (CP_EtherNetIP_Master->collapsed()) CP_EtherNetIP_Master->set_collapsed(false);
+    CPG->ensureWidgetVisible(field);
+    field->setFocus(Qt::OtherFocusReason);
+    field->selectAll();
+  }
   return false;
 }
 

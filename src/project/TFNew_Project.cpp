@@ -40,11 +40,45 @@ void TFNew_Project::showEvent(QShowEvent* e) {
   CfDialog::showEvent(e);
 }
 
+namespace {
+
+// The entry's text followed by the reason of the refusal.
+std::string refusal_text(const app::AppState& st, project::CreateResult r,
+                         const project::CreateRefusal& why) {
+  using Reason = project::CreateRefusal::Reason;
+  std::string text = st.text(static_cast<int>(r));
+  switch (why.reason) {
+    case Reason::None:
+      break;
+    case Reason::Empty:
+      text += st.text(111);
+      break;
+    case Reason::Character:
+      text += st.text(112) + (why.detail.size() == 1 ? "\"" + why.detail + "\"" : why.detail);
+      break;
+    case Reason::TooLong:
+      text += st.text(113) + std::to_string(why.limit) + st.text(114);
+      break;
+    case Reason::Taken:
+      text += st.text(115) + "\"" + why.detail + "\"";
+      break;
+    case Reason::System:
+      if (!why.detail.empty()) text += st.text(116) + why.detail;
+      break;
+  }
+  return text;
+}
+
+}  // namespace
+
 void TFNew_Project::Btn_OKClick() {
   const std::string name = ss(E_New_Proj->text());
-  project::CreateResult r = project::create_project(ctx_.state.Dir_Projects, name);
+  project::CreateRefusal why;
+  project::CreateResult r = project::create_project(ctx_.state.Dir_Projects, name, &why);
   if (r != project::CreateResult::Ok) {
-    show_error(static_cast<int>(r));
+    ctx_.messenger.error(refusal_text(ctx_.state, r, why));
+    E_New_Proj->setFocus();
+    E_New_Proj->selectAll();
     return;
   }
   ctx_.state.set_active_project(name);

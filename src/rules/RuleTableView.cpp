@@ -14,6 +14,7 @@
 #include <QPainter>
 #include <QStyleOptionHeaderV2>
 #include <QStyle>
+#include <QStyleHints>
 
 #include "app/UiKit.h"
 
@@ -173,8 +174,16 @@ RuleTableView::RuleTableView(QWidget* parent) : QTableView(parent) {
   // A block of cells can be selected for the cell clipboard and Delete.
   setSelectionMode(QAbstractItemView::ContiguousSelection);
   setSelectionBehavior(QAbstractItemView::SelectItems);
+  // A click on the selected cell edits it too, but through click_edit_timer_:
+  // Qt's own delayed edit swallows keys typed while it waits and turns them
+  // into a search that moves the cursor to another row.
   setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
-                  QAbstractItemView::AnyKeyPressed | QAbstractItemView::SelectedClicked);
+                  QAbstractItemView::AnyKeyPressed);
+  click_edit_timer_.setSingleShot(true);
+  connect(&click_edit_timer_, &QTimer::timeout, this, [this] {
+    if (click_edit_index_.isValid() && click_edit_index_ == currentIndex() && !editing())
+      edit(click_edit_index_);
+  });
   setWordWrap(false);
   setCornerButtonEnabled(false);
   // Fixed row heights: the view never measures rows, so thousands cost nothing.
@@ -207,7 +216,29 @@ RuleTableView::RuleTableView(QWidget* parent) : QTableView(parent) {
   });
 }
 
+void RuleTableView::mousePressEvent(QMouseEvent* event) {
+  click_edit_timer_.stop();
+  const QModelIndex index = indexAt(event->position().toPoint());
+  press_on_selected_ = event->button() == Qt::LeftButton && index.isValid() &&
+                       index == currentIndex() && selectionModel() &&
+                       selectionModel()->isSelected(index) && !editing();
+  click_edit_index_ = press_on_selected_ ? QPersistentModelIndex(index) : QPersistentModelIndex();
+  QTableView::mousePressEvent(event);
+}
+
+void RuleTableView::mouseReleaseEvent(QMouseEvent* event) {
+  QTableView::mouseReleaseEvent(event);
+  const QModelIndex index = indexAt(event->position().toPoint());
+  if (press_on_selected_ && event->button() == Qt::LeftButton && index == click_edit_index_ &&
+      model_ && (model_->flags(index) & Qt::ItemIsEditable))
+    click_edit_timer_.start(QGuiApplication::styleHints()->mouseDoubleClickInterval());
+  press_on_selected_ = false;
+}
+
 void RuleTableView::mouseDoubleClickEvent(QMouseEvent* event) {
+  // The double click opens the editor itself; its release starts no delayed edit.
+  click_edit_timer_.stop();
+  press_on_selected_ = false;
   const QModelIndex index = indexAt(event->position().toPoint());
   if (cell_double_click_ && model_ && index.isValid() && event->button() == Qt::LeftButton &&
       cell_double_click_(RuleTableModel::core_row(index), index.column())) {
@@ -267,6 +298,16 @@ void RuleTableView::go_to(int core_row, int col) {
   if (!index.isValid()) return;
   setCurrentIndex(index);
   scrollTo(index);
+}
+
+void RuleTableView::focus_cell(int core_row, int col) {
+  if (!model_) return;
+  if (col < 0 || col >= model_->columnCount() || isColumnHidden(col)) col = 1;
+  go_to(core_row, col);
+  const QModelIndex index = model_->cell_index(core_row, col);
+  if (index.isValid() && selectionModel())
+    selectionModel()->select(index, QItemSelectionModel::ClearAndSelect);
+  setFocus(Qt::OtherFocusReason);
 }
 
 int RuleTableView::current_core_row() const {
@@ -412,6 +453,8 @@ void RuleTableView::clear_selection_cells() {
 }
 
 void RuleTableView::keyPressEvent(QKeyEvent* event) {
+  // A key typed while a click's edit waits goes into the clicked cell now.
+  click_edit_timer_.stop();
   if (is_enter(event) && walk_enter()) {
     event->accept();
     return;

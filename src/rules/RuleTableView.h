@@ -4,9 +4,11 @@
 // list), the Enter walk, the header double click that fits a column, and
 // optional whole-row selection. The rules of those operations are the core
 // table's; this class only maps keys, clicks and pixels onto them.
+#include <QPersistentModelIndex>
 #include <QPointer>
 #include <QStyledItemDelegate>
 #include <QTableView>
+#include <QTimer>
 #include <functional>
 
 #include "rules/RuleTableModel.h"
@@ -75,6 +77,9 @@ class RuleTableView : public QTableView {
   void apply_columns();
   // Puts the cursor on a core cell (row >= 1) and scrolls it into view.
   void go_to(int core_row, int col);
+  // Puts the cursor on a cell the user has to correct, selects it alone and
+  // gives the grid the keyboard (column 1 when `col` is not a shown column).
+  void focus_cell(int core_row, int col);
   // The core cell under the cursor as the view shows it (row 0 when none).
   int current_core_row() const;
   // A cell editor is open.
@@ -100,8 +105,14 @@ class RuleTableView : public QTableView {
   // Empties the selected editable cells (check boxes are cleared).
   void clear_selection_cells();
 
+ // Typing edits the current cell or nothing: no jump to a cell that starts
+  // with the typed letters.
+  void keyboardSearch(const QString&) override {}
+
  protected:
   void keyPressEvent(QKeyEvent* event) override;
+  void mousePressEvent(QMouseEvent* event) override;
+  void mouseReleaseEvent(QMouseEvent* event) override;
   void mouseDoubleClickEvent(QMouseEvent* event) override;
   void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
 
@@ -118,6 +129,11 @@ class RuleTableView : public QTableView {
   std::function<bool(int, int)> cell_double_click_;
   bool number_click_selects_row_ = false;
   bool applying_widths_ = false;
+  // A click on the selected cell opens its editor once the double-click
+  // interval has passed; a key typed before that opens it at once.
+  QTimer click_edit_timer_;
+  QPersistentModelIndex click_edit_index_;
+  bool press_on_selected_ = false;
 };
 
 }  // namespace ui

@@ -97,7 +97,9 @@ void TFEtherNEtIP_EDS::FormShow() {
   close_timer_.stop();
   list_conn_.clear();
   unreadable_reason_.clear();
+  BusyCursor busy;  // an EDS file may be large
   rules::EdsDecodeResult decoded = rules::decode_eds_file(EDS_FileName);
+  busy.release();
   if (decoded.status == rules::EdsStatus::Unreadable) unreadable_reason_ = decoded.reason;
   list_conn_ = std::move(decoded.List_Conn);
   ShowDatainGrid(decoded.rows);

@@ -227,11 +227,13 @@ class RuleTable {
 // A validation failure: the row (0 for whole-table checks, shown without the
 // row prefix), the message entry, then an optional bound text (such as "1438")
 // and an optional tail entry (such as " or None"), joined without separators.
+// `col` is the cell the user has to correct (-1 when no single cell is at fault).
 struct CheckFailure {
   int row = 0;
   int entry = -1;
   std::string bound;
   int tail_entry = -1;
+  int col = -1;
   bool operator==(const CheckFailure&) const = default;
 };
 

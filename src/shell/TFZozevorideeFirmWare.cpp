@@ -337,8 +337,12 @@ bool TFZozevorideeFirmWare::Run_Desc_Writer(QObject* b) {
       composed = profinet_file_name_->Name_File_XML;
     }
     auto& s = ctx_.state;
+    // Writing a description file reads the whole project: busy while it works.
+    BusyCursor busy;
+    BusyMessenger messenger(ctx_.messenger, busy);
+    BusyFileDialogs file_dialogs(ctx_.file_dialogs, busy);
     descfiles::save_description_file(
-        w, {s.Active_Project_Dir, s.Active_Project, s.Lang_Table, ctx_.messenger, ctx_.file_dialogs},
+        w, {s.Active_Project_Dir, s.Active_Project, s.Lang_Table, messenger, file_dialogs},
         composed);
     return true;
   }

@@ -19,7 +19,7 @@ int main(int argc, char** argv) {
 
   app::AppState state;
   ui::MessageBoxMessenger messenger;
-  ui::QtFileDialogs file_dialogs;
+  ui::QtFileDialogs file_dialogs(dir_program);
   ui::AppContext ctx{state, messenger, file_dialogs,
                      [](const std::string& url) { QDesktopServices::openUrl(QUrl(QString::fromStdString(url))); }};
   ui::AppWindows windows(ctx, dir_program);

@@ -16,6 +16,17 @@ namespace ui {
 
 namespace {
 
+// Progress texts of an update.
+constexpr int kMsgCheckingDevice = 1026;   // followed by the address and an ellipsis
+constexpr int kMsgDeviceSilent = 1027;
+constexpr int kMsgAddressUnusable = 1028;
+constexpr int kMsgUpdaterRunning = 1029;
+constexpr int kMsgUpdaterEnded = 1030;
+
+}  // namespace
+
+namespace {
+
 constexpr int kClientWidth = 449;
 constexpr int kTitleHeight = 69;
 constexpr int kAddressHeight = 49;
@@ -34,53 +45,6 @@ QWidget* make_panel(QWidget* parent, const char* name, int height) {
   return p;
 }
 
-// Busy cursor for the time of an update; any message box takes it away first.
-class BusyCursor {
- public:
-  BusyCursor() { QApplication::setOverrideCursor(QCursor(Qt::BusyCursor)); }
-  ~BusyCursor() { release(); }
-  BusyCursor(const BusyCursor&) = delete;
-  BusyCursor& operator=(const BusyCursor&) = delete;
-  void release() {
-    if (!held_) return;
-    held_ = false;
-    QApplication::restoreOverrideCursor();
-  }
-
- private:
-  bool held_ = true;
-};
-
-// Forwards to the program's messenger after dropping the busy cursor.
-class BusyMessenger final : public common::Messenger {
- public:
-  BusyMessenger(common::Messenger& to, BusyCursor& cursor) : to_(to), cursor_(cursor) {}
-  void error(const std::string& text) override {
-    cursor_.release();
-    to_.error(text);
-  }
-  void warning(const std::string& text) override {
-    cursor_.release();
-    to_.warning(text);
-  }
-  void information(const std::string& text) override {
-    cursor_.release();
-    to_.information(text);
-  }
-  Answer ask_yes_no(const std::string& text) override {
-    cursor_.release();
-    return to_.ask_yes_no(text);
-  }
-  Answer ask_yes_no_cancel(const std::string& text) override {
-    cursor_.release();
-    return to_.ask_yes_no_cancel(text);
-  }
-
- private:
-  common::Messenger& to_;
-  BusyCursor& cursor_;
-};
-
 }  // namespace
 
 TFBoot::TFBoot(AppContext& ctx, QWidget* parent) : CfDialog(ctx, "TFBoot", parent, Build::OnFirstShow) {}
@@ -93,6 +57,19 @@ void TFBoot::build_ui() {
     l->move(at);
     l->show();
   }
+  L_Progress = new QLabel(P_Title);
+  L_Progress->setObjectName("L_Progress");
+  L_Progress->setTextFormat(Qt::PlainText);
+  L_Progress->setWordWrap(true);
+  L_Progress->setAlignment(Qt::AlignLeft | Qt::AlignBottom);
+  L_Progress->setGeometry(200, 8, kClientWidth - 200 - 16, 34);
+  L_Progress->hide();
+  PB_Progress = new QProgressBar(P_Title);
+  PB_Progress->setObjectName("PB_Progress");
+  PB_Progress->setRange(0, 0);  // no known end: a busy bar
+  PB_Progress->setTextVisible(false);
+  PB_Progress->setGeometry(200, 46, kClientWidth - 200 - 16, 12);
+  PB_Progress->hide();
 
   P_IP_Address = make_panel(this, "P_IP_Address", kAddressHeight);
   L_IP_Address = place_label(P_IP_Address, "L_IP_Address", 16, 4);
@@ -229,6 +206,7 @@ void TFBoot::set_tab_order(std::initializer_list<QWidget*> panels) {
 
 void TFBoot::FormShow() {
   Set_Lang();
+  show_progress(QString(), false);  // no verdict of an earlier update
   set_label_text(title_.L_SW_Code, qs(product::kConfiguratorCode));
   const update::UpdateChoices remembered{ctx_.state.update_option, ctx_.state.update_read_back};
 
@@ -294,6 +272,15 @@ void TFBoot::set_busy(bool on) {
   }
 }
 
+void TFBoot::show_progress(const QString& text, bool running) {
+  L_Progress->setText(text);
+  L_Progress->setAccessibleName(text);
+  L_Progress->setVisible(!text.isEmpty());
+  PB_Progress->setVisible(running);
+  // Shown at once: the updater's run blocks the window until it ends.
+  P_Title->repaint();
+}
+
 void TFBoot::update_ComPort() {
   CB_COM_Port->clear();
   for (const update::SerialPort& p : update::list_serial_ports(serial_dirs_))
@@ -340,11 +327,29 @@ void TFBoot::Btn_UpdateClick() {
         QCoreApplication::processEvents(QEventLoop::AllEvents);
         return self && self->isVisible();
       },
-      messenger, st.Lang_Table, update::reporting_start_updater(launch, messenger, st.Lang_Table)};
+      messenger, st.Lang_Table, {}};
+  const auto start_updater = update::reporting_start_updater(launch, messenger, st.Lang_Table);
+  services.start_updater = [this, self, start_updater](const std::filesystem::path& program) {
+    if (self) show_progress(tr_entry(kMsgUpdaterRunning), true);
+    start_updater(program);
+  };
 
   set_busy(true);
   std::string address = st.Conf_Settings.ipaddress;
-  update::run_network_update(request, dirs, address, remembered, services);
+  const QString target = E_IP[0]->text() + '.' + E_IP[1]->text() + '.' + E_IP[2]->text() + '.' +
+                         E_IP[3]->text();
+  show_progress(tr_entry(kMsgCheckingDevice) + target + QChar(0x2026), true);
+  const update::UpdateResult result =
+      update::run_network_update(request, dirs, address, remembered, services);
+  if (self) {
+    using R = update::UpdateResult;
+    switch (result) {
+      case R::NotFound: show_progress(tr_entry(kMsgDeviceSilent), false); break;
+      case R::AddressError: show_progress(tr_entry(kMsgAddressUnusable), false); break;
+      case R::UpdaterStarted: show_progress(tr_entry(kMsgUpdaterEnded), false); break;
+      default: show_progress(QString(), false); break;
+    }
+  }
   st.Conf_Settings.ipaddress = address;
   st.update_option = remembered.option;
   st.update_read_back = remembered.read_back;

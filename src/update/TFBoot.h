@@ -3,6 +3,7 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QProgressBar>
 #include <QPushButton>
 #include <array>
 #include <memory>
@@ -67,6 +68,11 @@ class TFBoot : public CfDialog {
   QWidget *P_Title = nullptr, *P_IP_Address = nullptr, *P_Eth_Search = nullptr,
           *P_Options = nullptr, *P_Serial = nullptr, *P_Button = nullptr;
   QLabel *L_IP_Address = nullptr, *L_Update_Option = nullptr, *L_COM_Port = nullptr;
+  // What the update is doing: a busy bar while the device is asked and while
+  // the updater runs, then the verdict.
+  QLabel* L_Progress = nullptr;
+  QProgressBar* PB_Progress = nullptr;
+  void show_progress(const QString& text, bool running);
   std::array<QLineEdit*, 4> E_IP{};
   QComboBox *CB_Update_Options = nullptr, *CB_COM_Port = nullptr;
   QCheckBox* CB_Update_Option_Read_Back = nullptr;

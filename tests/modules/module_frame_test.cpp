@@ -99,7 +99,7 @@ TEST(ModuleFrame, ErrorTextHasNoBlankBetweenRowAndMessage) {
   const auto f = m.Controllo_dati();
   ASSERT_TRUE(f);
   EXPECT_EQ(f->table, 0);
-  EXPECT_EQ(f->failure, modules::fail(3, 1447));
+  EXPECT_EQ(f->failure, modules::fail_at(3, modules::kRxDim, 1447));
   EXPECT_EQ(m.failure_text(*f, lang_en()), "Error row 3!! Dimension must be between 1 and 8");
 }
 

@@ -29,15 +29,51 @@ TEST(ProjectStore, CreateChecksInOrder) {
       {"Demo/sub", CreateResult::Failed},
       {"a\\b", CreateResult::Failed},
       {"/tmp", CreateResult::Failed},
-#ifndef _WIN32
-      {"   ", CreateResult::Ok},  // blanks count as characters (Windows drops trailing blanks)
-#endif
+      {"   ", CreateResult::EmptyName},  // blanks only: no name to show
+      {"\t", CreateResult::EmptyName},
+      {"DEMO", CreateResult::Exists},  // one folder where letter case is ignored
+      {"a\x01b", CreateResult::Failed},
       {"Line 7: Press", CreateResult::Ok},
       {std::string(300, 'x'), CreateResult::Failed},  // the file system refuses it
   };
   for (const auto& c : cases) EXPECT_EQ(project::create_project(dir.path(), c.name), c.expected) << '"' << c.name << '"';
   EXPECT_FALSE(fs::exists(dir / "Demo" / "sub"));
   EXPECT_FALSE(fs::exists(dir / "a"));
+}
+
+TEST(ProjectStore, RefusalsSayWhy) {
+  using Reason = project::CreateRefusal::Reason;
+  TempDir dir;
+  fs::create_directory(dir / "Line7_Press");
+  struct Case {
+    std::string name;
+    CreateResult result;
+    Reason reason;
+    std::string detail;
+    int limit;
+  };
+  const Case cases[] = {
+      {"", CreateResult::EmptyName, Reason::Empty, "", 0},
+      {" \t ", CreateResult::EmptyName, Reason::Empty, "", 0},
+      {"Line7_Press", CreateResult::Exists, Reason::Taken, "Line7_Press", 0},
+      {"line7_press", CreateResult::Exists, Reason::Taken, "Line7_Press", 0},
+      {"a/b", CreateResult::Failed, Reason::Character, "/", 0},
+      {"a\\b", CreateResult::Failed, Reason::Character, "\\", 0},
+      {"a\nb", CreateResult::Failed, Reason::Character, "0x0A", 0},
+      {std::string(256, 'x'), CreateResult::Failed, Reason::TooLong, "", 255},
+      {"Line8_Press", CreateResult::Ok, Reason::None, "", 0},
+  };
+  for (const auto& c : cases) {
+    project::CreateRefusal why;
+    why.reason = Reason::System;  // overwritten by every call
+    EXPECT_EQ(project::create_project(dir.path(), c.name, &why), c.result) << c.name;
+    EXPECT_EQ(why.reason, c.reason) << c.name;
+    EXPECT_EQ(why.detail, c.detail) << c.name;
+    EXPECT_EQ(why.limit, c.limit) << c.name;
+  }
+  // The longest name the file system takes is accepted.
+  EXPECT_EQ(project::create_project(dir.path(), std::string(255, 'y')), CreateResult::Ok);
+  EXPECT_FALSE(fs::exists(dir / "line7_press"));
 }
 
 TEST(ProjectStore, NewConfigurationHoldsOnlyAnEmptyBin) {
@@ -62,7 +98,9 @@ TEST(ProjectStore, ListAndPreselect) {
   EXPECT_EQ(list, (std::vector<std::string>{"Beta", "demo"}));
 
   const std::vector<std::string> l = {"Beta", "demo", "Demo"};
-  EXPECT_EQ(project::preselect_project(l, "Demo"), 1);  // first match, a-z folded
+  EXPECT_EQ(project::preselect_project(l, "Demo"), 2);  // the exact name first
+  EXPECT_EQ(project::preselect_project(l, "demo"), 1);
+  EXPECT_EQ(project::preselect_project(l, "DEMO"), 1);  // else the first match, a-z folded
   EXPECT_EQ(project::preselect_project(l, "BETA"), 0);
   EXPECT_EQ(project::preselect_project(l, "other"), 0);
   EXPECT_EQ(project::preselect_project(l, ""), 0);

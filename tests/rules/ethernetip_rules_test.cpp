@@ -46,6 +46,33 @@ const char* kEmptyRow = "Y|||||||||||||";
 const char* kEmptyFile =
     "<EtherNetIP_Master_Access></EtherNetIP_Master_Access>\n<!--SW_VERSION = 1.009-->\n";
 
+TEST(EtherNetIPRules, FailureNamesTheCellToCorrect) {
+  using namespace rules;
+  struct Case {
+    int row, col;
+    std::string text;
+    int expected_col;
+  };
+  const Case cases[] = {
+      {1, kColIPAddress, "10.0.0", kColIPAddress},
+      {1, kColNumOutput, "x", kColNumOutput},
+      {1, kColConnPointOT, "70000", kColConnPointOT},
+      {1, kColDimHeaderOT, "9", kColDimHeaderOT},
+      {1, kColNumInput, "1000", -1},  // with row 2: the total, no single cell
+  };
+  for (const Case& c : cases) {
+    EtherNetIPRules rules;
+    fill(rules.table(), 1, kValidRow);
+    fill(rules.table(), 2, kValidRow);
+    rules.table().set_cell(2, kColNumInput, "1000");
+    rules.table().set_cell(c.row, c.col, c.text);
+    const auto failure = rules.Controllo_dati();
+    ASSERT_TRUE(failure.has_value()) << c.text;
+    EXPECT_EQ(failure->col, c.expected_col) << c.text;
+    EXPECT_EQ(failure->row, c.expected_col < 0 ? 0 : c.row) << c.text;
+  }
+}
+
 TEST(EtherNetIPSpec, ColumnsHeadersHintsAndAttributes) {
   EtherNetIPRules rules;
   RuleTable& t = rules.table();

@@ -57,6 +57,8 @@ struct Bench {
   // What the dialog showed while the converter was being asked.
   std::vector<bool> update_enabled_during_test;
   std::vector<bool> busy_cursor_during_test;
+  std::vector<QString> progress_during_test;  // text, when its busy bar shows
+  QString progress_during_updater;
   std::unique_ptr<ui::TFBoot> dlg;
 
   explicit Bench(const std::string& remembered_address = "") {
@@ -75,11 +77,13 @@ struct Bench {
     converter = std::make_shared<update_test::FakeConverter>(*clock, [this](int n) {
       update_enabled_during_test.push_back(button("Btn_Update")->isEnabled());
       busy_cursor_during_test.push_back(QApplication::overrideCursor() != nullptr);
+      progress_during_test.push_back(progress());
       return script(n);
     });
     dlg = std::make_unique<ui::TFBoot>(ctx, &h.main());
     dlg->set_services({converter, clock, [this](const fs::path& p) {
                          launched.push_back(p);
+                         progress_during_updater = progress();
                          return launch_result;
                        }});
   }
@@ -89,6 +93,13 @@ struct Bench {
   QCheckBox* read_back() { return child<QCheckBox>(dlg.get(), "CB_Update_Option_Read_Back"); }
   QPushButton* button(const char* name) { return child<QPushButton>(dlg.get(), name); }
   QWidget* panel(const char* name) { return child<QWidget>(dlg.get(), name); }
+  // The progress line of the dialog as the user sees it: its text, prefixed
+  // with "[busy] " while the busy bar runs; empty when hidden.
+  QString progress() {
+    auto* label = child<QLabel>(dlg.get(), "L_Progress");
+    const bool bar = child<QWidget>(dlg.get(), "PB_Progress")->isVisible();
+    return (bar ? QStringLiteral("[busy] ") : QString()) + (label->isVisible() ? label->text() : QString());
+  }
   QStringList fields() { return {ip(1)->text(), ip(2)->text(), ip(3)->text(), ip(4)->text()}; }
   void set_fields(const QStringList& f) {
     for (int i = 0; i < 4; ++i) ip(i + 1)->setText(f[i]);
@@ -331,6 +342,12 @@ class BootTest : public QObject {
     // Busy while asking, ready again afterwards.
     QCOMPARE(b.update_enabled_during_test, std::vector<bool>({false, false}));
     QCOMPARE(b.busy_cursor_during_test, std::vector<bool>({true, true}));
+    // The dialog says what runs, and how it ended.
+    const QString checking = QStringLiteral("[busy] Checking the device at 10.0.0.7") + QChar(0x2026);
+    QCOMPARE(b.progress_during_test, std::vector<QString>({checking, checking}));
+    QCOMPARE(b.progress_during_updater,
+             QString("[busy] The device answers. The updater is running; please wait until it ends."));
+    QCOMPARE(b.progress(), QString("The updater has ended."));
     QVERIFY(b.button("Btn_Update")->isEnabled());
     QVERIFY(!QApplication::overrideCursor());
     QVERIFY(b.dlg->isVisible());
@@ -355,6 +372,12 @@ class BootTest : public QObject {
     QCOMPARE(b.h.state.Conf_Settings.ipaddress, std::string("192.168.2.205"));
     QVERIFY(b.button("Btn_Update")->isEnabled());
     QVERIFY(!QApplication::overrideCursor());
+    QCOMPARE(b.progress_during_test.front(),
+             QStringLiteral("[busy] Checking the device at 10.0.0.8") + QChar(0x2026));
+    QCOMPARE(b.progress(), QString("The device does not answer."));
+    // The next opening starts without the old verdict.
+    b.reopen();
+    QCOMPARE(b.progress(), QString());
   }
 
   void updaterThatCannotBeStartedIsReported() {

@@ -141,6 +141,23 @@ bool press_enter(ui::RuleTableView* v) {
   return spy.enters == 0;
 }
 
+// Clicks a cell with the mouse as a user does.
+void click_cell(ui::RuleTableView* v, int row, int col) {
+  const QModelIndex index = v->model()->index(row - 1, col);
+  QTest::mouseClick(v->viewport(), Qt::LeftButton, {}, v->visualRect(index).center());
+}
+
+// The widget of the dialog that has the keyboard.
+QWidget* focused() {
+  QWidget* modal = QApplication::activeModalWidget();
+  return modal && modal->focusWidget() ? modal->focusWidget() : QApplication::focusWidget();
+}
+
+// Types keys into whatever has the keyboard focus, as a user's keyboard does.
+void type_into_focus(const QString& text) {
+  for (const QChar c : text) QTest::keyClick(focused(), c.toLatin1());
+}
+
 QPoint cursor_of(ui::RuleTableView* v) {
   return {v->currentIndex().row() + 1, v->currentIndex().column()};  // (core row, column)
 }
@@ -304,6 +321,83 @@ class EtherNetIPAccessTest : public QObject {
       click(f.dlg.get(), "Btn_Cancel");
     });
     QCOMPARE(again.result, int(QDialog::Rejected));
+  }
+
+  void typingAfterASecondClickEditsTheClickedCell() {
+    // Click an empty cell, wait, click it again and type at once: the keys
+    // go into that cell, never into another row through a keyboard search.
+    Fixture f;
+    testing_support::write_bytes(
+        f.rules_file(),
+        "<EtherNetIP_Master_Access><row Enable=\"Y\" IP_Address=\"10.0.0.1\" Time_Poll=\"20\"/>"
+        "</EtherNetIP_Master_Access>");
+    const auto out = f.run([&] {
+      auto* v = f.view();
+      click_cell(v, 8, rules::kColTimePoll);
+      QTest::qWait(QApplication::doubleClickInterval() + 200);
+      click_cell(v, 8, rules::kColTimePoll);
+      type_into_focus("25");
+      QTest::keyClick(focused(), Qt::Key_Return);
+      QCoreApplication::processEvents();
+      QTest::qWait(QApplication::doubleClickInterval() + 100);  // no late edit either
+      QCOMPARE(f.table().cell(8, rules::kColTimePoll), std::string("25"));
+      QCOMPARE(f.table().cell(1, rules::kColTimePoll), std::string("20"));
+      QCOMPARE(cursor_of(v), QPoint(8, rules::kColTimePoll));
+      QVERIFY(!v->editing());
+      // The same with a cell that holds text: typing replaces it.
+      click_cell(v, 1, rules::kColMnemonic);
+      QTest::qWait(QApplication::doubleClickInterval() + 200);
+      click_cell(v, 1, rules::kColMnemonic);
+      type_into_focus("x");
+      QTest::keyClick(focused(), Qt::Key_Return);
+      QCoreApplication::processEvents();
+      QCOMPARE(f.table().cell(1, rules::kColMnemonic), std::string("x"));
+      // A letter typed on a cell with no editor (a check box) moves nothing.
+      click_cell(v, 3, rules::kColEnable);
+      type_into_focus("1");
+      QCOMPARE(cursor_of(v), QPoint(3, rules::kColEnable));
+      QVERIFY(!v->editing());
+    });
+    QVERIFY(out.left_open);
+  }
+
+  void aSecondClickAloneOpensTheEditorAfterTheDoubleClickInterval() {
+    Fixture f;
+    f.run([&] {
+      auto* v = f.view();
+      click_cell(v, 4, rules::kColNumInput);
+      QTest::qWait(QApplication::doubleClickInterval() + 200);
+      QVERIFY(!v->editing());  // one click selects only
+      click_cell(v, 4, rules::kColNumInput);
+      QVERIFY(!v->editing());
+      QTRY_VERIFY_WITH_TIMEOUT(v->editing(), QApplication::doubleClickInterval() + 1000);
+      QCOMPARE(cursor_of(v), QPoint(4, rules::kColNumInput));
+    });
+  }
+
+  void refusedOkTakesTheUserToTheFailingCell() {
+    Fixture f;
+    f.run([&] {
+      f.put_row(1, valid_row("10.0.0.1"));
+      f.put_row(2, valid_row("10.0.0.2"));
+      f.put_row(3, valid_row("10.0.0.3"));
+      f.table().set_cell(3, rules::kColTimePoll, "0");
+      f.model()->refresh();
+      f.view()->go_to(1, rules::kColMnemonic);
+      QTest::mouseClick(child<QPushButton>(f.dlg.get(), "Btn_OK"), Qt::LeftButton);
+      QCOMPARE(f.h.messages.texts(),
+               std::vector<std::string>{"Error row 3!! Poll Time must be between 1 and 100000000"});
+      QVERIFY(f.dlg->isVisible());
+      QCOMPARE(f.dlg->focusWidget(), static_cast<QWidget*>(f.view()));
+      QCOMPARE(cursor_of(f.view()), QPoint(3, rules::kColTimePoll));
+      QCOMPARE(f.view()->selectionModel()->selectedIndexes(),
+               QModelIndexList{f.model()->cell_index(3, rules::kColTimePoll)});
+      // Typing goes straight into that cell.
+      type_into_focus("5");
+      QTest::keyClick(focused(), Qt::Key_Return);
+      QCoreApplication::processEvents();
+      QCOMPARE(f.table().cell(3, rules::kColTimePoll), std::string("5"));
+    });
   }
 
   void enterWalk_data() {
@@ -621,16 +715,24 @@ class EtherNetIPAccessTest : public QObject {
       click(dlg, "Btn_Cancel");
     });
 
-    // Ten rows with an address: the chooser's OK adds nothing and says nothing.
+    // No free row (an address or an Instance T > O in each): said before any
+    // file is asked for, and nothing opens.
     f.run([&] {
-      for (int r = 1; r <= 10; ++r) f.put_row(r, {"Y", "10.0.0." + std::to_string(r)});
+      for (int r = 1; r <= 9; ++r) f.put_row(r, {"Y", "10.0.0." + std::to_string(r)});
+      f.put_row(10, {"N", "", "", "", "", "", "", "7"});
       std::vector<std::vector<std::string>> rows;
       for (int r = 1; r <= 10; ++r) rows.push_back(f.row(r));
+      f.h.file_dialogs.asked.clear();
       f.h.file_dialogs.answers = {eds};
-      on_modal_named("TFEtherNEtIP_EDS", [](QWidget* m) { click(m, "Btn_OK"); });
       click(f.dlg.get(), "Btn_Import_EDS");
+      QVERIFY(f.h.file_dialogs.asked.empty());
+      QVERIFY(f.eds->isHidden());
+      QCOMPARE(f.h.messages.texts(),
+               std::vector<std::string>{"Error!! Every row of the table is in use: delete a row, "
+                                        "or empty its IP Address and Instance T > O, before "
+                                        "importing a connection from an EDS file"});
       for (int r = 1; r <= 10; ++r) QCOMPARE(f.row(r), rows[static_cast<size_t>(r - 1)]);
-      QVERIFY(f.h.messages.log.empty());
+      QVERIFY(f.dlg->isVisible());
       click(f.dlg.get(), "Btn_Cancel");
     });
   }

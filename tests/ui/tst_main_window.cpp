@@ -8,6 +8,7 @@
 #include <QtTest>
 
 #include "app/UiKit.h"
+#include "options/TFSoftOptions.h"
 #include "params/TFParGen.h"
 #include "project/TFNew_Project.h"
 #include "project/TFOpenConf.h"
@@ -447,12 +448,25 @@ class MainWindowTest : public QObject {
       QString typed;
       std::string message;
     };
+    // Each refusal says why after the entry's text.
     const Step steps[] = {
-        {"", "Error! Name Project is not valid"},
-        {"Existing", "Error! Name project is not valid because directory already exists"},
-        {"a/b", "Error! Name project is not valid"},
-        {"..", "Error! Name project is not valid because directory already exists"},
-        {"notes.txt", "Error! Name project is not valid"},
+        {"", "Error! Name Project is not valid - the name is empty."},
+        {"   ", "Error! Name Project is not valid - the name is empty."},
+        {"Existing",
+         "Error! Name project is not valid because directory already exists - the name is taken "
+         "by the configuration \"Existing\""},
+        {"EXISTING",
+         "Error! Name project is not valid because directory already exists - the name is taken "
+         "by the configuration \"Existing\""},
+        {"a/b", "Error! Name project is not valid - a name may not contain the character \"/\""},
+        {"a\tb", "Error! Name project is not valid - a name may not contain the character 0x09"},
+        {QString(256, 'x'),
+         "Error! Name project is not valid - the name is too long for the file system, which "
+         "takes at most 255 characters."},
+        {"..",
+         "Error! Name project is not valid because directory already exists - the name is taken "
+         "by the configuration \"..\""},
+        {"notes.txt", "Error! Name project is not valid - the file system refused it: File exists"},
         {"Plant 1", ""}};
     int step = 0;
     std::function<void(QWidget*)> drive = [&](QWidget* m) {
@@ -465,13 +479,15 @@ class MainWindowTest : public QObject {
         if (!s.message.empty()) {
           QCOMPARE(h.messages.texts(), std::vector<std::string>{s.message});
           QVERIFY(m->isVisible());
+          QCOMPARE(m->focusWidget(), static_cast<QWidget*>(edit));
         }
         ++step;
       }
     };
     on_modal(drive);
     click(&h.main(), "Btn_New");
-    QCOMPARE(step, 6);
+    QCOMPARE(step, 10);
+    QVERIFY(!fs::exists(h.dir / "PROJECTS" / "EXISTING"));
     QVERIFY(h.messages.log.empty());
     QCOMPARE(h.state.Active_Project, std::string("Plant 1"));
     QVERIFY(fs::is_directory(h.dir / "PROJECTS" / "Plant 1" / "bin"));
@@ -488,6 +504,28 @@ class MainWindowTest : public QObject {
     click(&h.main(), "Btn_New");
     QCOMPARE(h.state.Active_Project, std::string("Plant 1"));
     QVERIFY(!fs::exists(h.dir / "PROJECTS" / "Other"));
+  }
+
+  void openPreselectsTheActiveConfigurationByExactName() {
+    // Two folders that differ in letter case only (made by hand on a file
+    // system that tells them apart): the active one is preselected whatever
+    // the listing order, and Enter opens it.
+    for (const char* active : {"Line7_Press", "line7_press"}) {
+      Harness h;
+      fs::create_directories(h.dir / "PROJECTS" / "line7_press");
+      fs::create_directories(h.dir / "PROJECTS" / "Line7_Press");
+      h.start();
+      h.state.set_active_project(active);
+      QString selected;
+      on_modal([&](QWidget* m) {
+        auto* list = child<QListWidget>(m, "ListBox1");
+        selected = list->currentItem() ? list->currentItem()->text() : QString();
+        QTest::keyClick(list, Qt::Key_Return);
+      });
+      click(&h.main(), "Btn_Open");
+      QCOMPARE(selected, QString(active));
+      QCOMPARE(h.state.Active_Project, std::string(active));
+    }
   }
 
   void openPreselectsActiveAndEmptyListClosesProject() {
@@ -562,6 +600,40 @@ class MainWindowTest : public QObject {
     click(&h.main(), "Btn_Open");
     QCOMPARE(h.state.Active_Project, std::string("   "));
     QVERIFY(name->toolTip().isEmpty());  // a short name needs no tooltip
+  }
+
+  // Every grey label text of the main window and the options dialog reaches
+  // 4.5:1 against its background; disabled captions look different.
+  void greyTextsAreReadable() {
+    Harness h;
+    h.start();
+    const auto luminance = [](const QColor& c) {
+      const auto lin = [](double v) { return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
+      return 0.2126 * lin(c.redF()) + 0.7152 * lin(c.greenF()) + 0.0722 * lin(c.blueF());
+    };
+    const auto contrast = [&](const QColor& a, const QColor& b) {
+      const double la = luminance(a), lb = luminance(b);
+      return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+    };
+    auto* options = h.windows->soft_options.get();
+    int labels = 0;
+    for (QWidget* window : {static_cast<QWidget*>(&h.main()), static_cast<QWidget*>(options)}) {
+      if (auto* d = qobject_cast<ui::CfDialog*>(window)) d->ensure_built();
+      for (QLabel* l : window->findChildren<QLabel*>()) {
+        if (!l->isEnabled()) continue;
+        l->ensurePolished();
+        const QColor fg = l->palette().color(QPalette::Active, l->foregroundRole());
+        const QColor bg = window->palette().color(QPalette::Window);
+        QVERIFY2(contrast(fg, bg) >= 4.5,
+                 qPrintable(QString("%1: %2").arg(l->objectName()).arg(contrast(fg, bg))));
+        ++labels;
+      }
+    }
+    QVERIFY(labels > 10);
+    auto* update = child<QCheckBox>(options, "CB_Update");
+    const QPalette p = update->palette();
+    QVERIFY(p.color(QPalette::Disabled, QPalette::WindowText) != p.color(QPalette::Active, QPalette::WindowText));
+    QVERIFY(p.color(QPalette::Disabled, QPalette::ButtonText) != p.color(QPalette::Active, QPalette::ButtonText));
   }
 
   // Message texts reach 4.5:1 against their window; the main window's labels

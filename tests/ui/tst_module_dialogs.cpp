@@ -96,6 +96,24 @@ class ModuleDialogsTest : public QObject {
     QCOMPARE(testing_support::read_bytes(f.file("SNMP_Trap.xml")), kSnmpFile);
   }
 
+  void loadingAModuleFileShowsABusyCursor() {
+    Fixture f("TFSNMP_Trap_Access");
+    testing_support::write_bytes(f.file("SNMP_Trap.xml"), kSnmpFile);
+    std::vector<bool> busy_while_loading;
+    for (int t = 0; t < 2; ++t)
+      QObject::connect(f.model(t), &QAbstractItemModel::dataChanged, [&] {
+        busy_while_loading.push_back(QApplication::overrideCursor() &&
+                                     QApplication::overrideCursor()->shape() == Qt::BusyCursor);
+      });
+    bool busy_while_open = true;
+    f.run([&] { busy_while_open = QApplication::overrideCursor() != nullptr; });
+    // The tables show the loaded file (the last change of each) under the busy cursor.
+    QVERIFY(busy_while_loading.size() >= 2);
+    QCOMPARE(std::vector<bool>(busy_while_loading.end() - 2, busy_while_loading.end()),
+             std::vector<bool>({true, true}));
+    QVERIFY(!busy_while_open);
+  }
+
   void validationMessageKeepsTheDialogOpenAndCancelWritesNothing() {
     Fixture f("TFSNMP_Trap_Access");
     testing_support::write_bytes(f.file("SNMP_Trap.xml"), kSnmpFile);
@@ -105,6 +123,11 @@ class ModuleDialogsTest : public QObject {
       click(f.dlg, "Btn_OK");
       QVERIFY(f.dlg->isVisible());
       QCOMPARE(f.dlg->pages()->currentIndex(), 1);  // the failing table's page
+      // The failing cell (row 1's Type) has the keyboard, selected alone.
+      auto* g = f.dlg->grid(1);
+      QCOMPARE(f.dlg->focusWidget(), static_cast<QWidget*>(g));
+      QCOMPARE(g->currentIndex(), f.model(1)->cell_index(1, 3));
+      QCOMPARE(g->selectionModel()->selectedIndexes(), QModelIndexList{f.model(1)->cell_index(1, 3)});
       f.put(1, 1, 3, "Int");
       click(f.dlg, "Btn_Cancel");
     });

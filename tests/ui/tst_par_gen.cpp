@@ -95,30 +95,34 @@ class ParGenTest : public QObject {
       std::vector<std::pair<const char*, const char*>> typed;
       bool gateway;
       const char* message;  // nullptr: saved
+      const char* focus = nullptr;  // the field that has the keyboard after the message
     };
     const Case cases[] = {
         {"fourth IP octet 256 only", {{"E_EtherNetIP_Master_IP4", "256"}, {"E_EtherNetIP_Master_SM1", "x"}}, true,
-         "Error EtherNet/IP Master!! IP Address 4 must be between 0 and 255"},
+         "Error EtherNet/IP Master!! IP Address 4 must be between 0 and 255", "E_EtherNetIP_Master_IP4"},
         {"mask before gateway", {{"E_EtherNetIP_Master_SM3", "-1"}, {"E_EtherNetIP_Master_GAT1", ""}}, true,
-         "Error EtherNet/IP Master!! SUBNET Mask 3 must be between 0 and 255"},
+         "Error EtherNet/IP Master!! SUBNET Mask 3 must be between 0 and 255", "E_EtherNetIP_Master_SM3"},
         {"gateway enabled, empty first octet", {{"E_EtherNetIP_Master_GAT1", ""}}, true,
-         "Error EtherNet/IP Master!! GATEWAY IP 1 must be between 0 and 255"},
+         "Error EtherNet/IP Master!! GATEWAY IP 1 must be between 0 and 255", "E_EtherNetIP_Master_GAT1"},
         {"gateway disabled, letters kept", {{"E_EtherNetIP_Master_GAT2", "abc"}}, false, nullptr},
         {"blank then 7 and hex accepted", {{"E_EtherNetIP_Master_IP3", " 7"}, {"E_EtherNetIP_Master_IP4", "0x1F"}},
          false, nullptr},
         {"trailing blank refused", {{"E_EtherNetIP_Master_IP1", "7 "}}, false,
-         "Error EtherNet/IP Master!! IP Address 1 must be between 0 and 255"},
+         "Error EtherNet/IP Master!! IP Address 1 must be between 0 and 255", "E_EtherNetIP_Master_IP1"},
         {"ID device not checked", {{"E_ModbusSlave_IDDevice", "300"}}, false, nullptr},
     };
     for (const Case& c : cases) {
       Project h;
       bool closed_after_error = false;
+      QString focused;
       on_modal([&](QWidget* m) {
         child<QCheckBox>(m, "CB_EtherNetIP_Master_GAT")->setChecked(c.gateway);
         for (const auto& [name, text] : c.typed) edit(m, name)->setText(text);
+        child<QWidget>(m, "E_ModbusSlave_IDDevice")->setFocus();
         click(m, "Btn_OK");
         if (c.message) {
           closed_after_error = !m->isVisible();
+          if (QWidget* w = m->focusWidget()) focused = w->objectName();
           click(m, "Btn_Cancel");
         }
       });
@@ -126,6 +130,7 @@ class ParGenTest : public QObject {
       if (c.message) {
         QCOMPARE(h.messages.texts(), std::vector<std::string>{c.message});
         QVERIFY2(!closed_after_error, c.name);
+        QCOMPARE(focused, QString(c.focus));
         QVERIFY2(!fs::exists(h.file()), c.name);
       } else {
         QVERIFY2(h.messages.log.empty(), c.name);

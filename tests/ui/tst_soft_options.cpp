@@ -96,12 +96,16 @@ class SoftOptionsTest : public QObject {
     for (const auto& e : fs::directory_iterator(dir)) fs::remove_all(e.path());
     checks = 0;
     run_with(dlg, [&](QWidget* m) {
-      QCOMPARE(label_text(m, "L_Page_Lang"), QString("Page 1 / 0"));
+      // No "Page 1 / 0" and no Next that does nothing: the page says that
+      // no language file is installed and where the files go.
+      QVERIFY(!shown(m, "L_Page_Lang"));
       QVERIFY(!shown(m, "Btn_Prev"));
-      QVERIFY(shown(m, "Btn_Next"));
-      click(m, "Btn_Next");  // does nothing
+      QVERIFY(!shown(m, "Btn_Next"));
+      QVERIFY(shown(m, "L_No_Languages"));
+      const QString text = label_text(m, "L_No_Languages");
+      QVERIFY2(text.startsWith("No language files are installed"), qPrintable(text));
+      QVERIFY2(text.endsWith(QString::fromStdString(dir.string())), qPrintable(text));
       QCOMPARE(dlg.pages().Show_Page(), 1);
-      QCOMPARE(label_text(m, "L_Page_Lang"), QString("Page 1 / 0"));
       for (int k = 1; k <= 6; ++k) {
         QVERIFY(!shown(m, slot_name(k).toLatin1()));
         QVERIFY(!shown(m, slot_picture(k).toLatin1()));
