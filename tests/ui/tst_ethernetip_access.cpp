@@ -758,7 +758,7 @@ class EtherNetIPAccessTest : public QObject {
 
         // A double click through the window system: the first click closes
         // the chooser, the second lands on the window below.
-        const int t0 = 100000000;
+        constexpr int t0 = 100000000;
         QWindow* chooser = m->windowHandle();
         const QPointF in_chooser = chooser->mapFromGlobal(global);
         qt_handleMouseEvent(chooser, in_chooser, global, Qt::LeftButton, Qt::LeftButton,
@@ -766,7 +766,7 @@ class EtherNetIPAccessTest : public QObject {
         qt_handleMouseEvent(chooser, in_chooser, global, Qt::NoButton, Qt::LeftButton,
                             QEvent::MouseButtonRelease, Qt::NoModifier, t0 + 60);
         chooser_closed = !m->isVisible();
-        QTimer::singleShot(0, f.dlg.get(), [&f, global, t0] {
+        QTimer::singleShot(0, f.dlg.get(), [&f, global] {
           QWindow* table = f.dlg->windowHandle();
           const QPointF in_table = table->mapFromGlobal(global);
           qt_handleMouseEvent(table, in_table, global, Qt::LeftButton, Qt::LeftButton,

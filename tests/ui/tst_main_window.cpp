@@ -360,14 +360,14 @@ class MainWindowTest : public QObject {
                   about_ok->mapToGlobal(about_ok->rect().center()));
       const QPoint global = about_ok->mapToGlobal(about_ok->rect().center());
       under_both = main_close->rect().contains(main_close->mapFromGlobal(global));
-      const int t0 = 200000000;
+      constexpr int t0 = 200000000;
       QWindow* top = about->windowHandle();
       qt_handleMouseEvent(top, top->mapFromGlobal(QPointF(global)), global, Qt::LeftButton,
                           Qt::LeftButton, QEvent::MouseButtonPress, Qt::NoModifier, t0);
       qt_handleMouseEvent(top, top->mapFromGlobal(QPointF(global)), global, Qt::NoButton,
                           Qt::LeftButton, QEvent::MouseButtonRelease, Qt::NoModifier, t0 + 60);
       about_closed = !about->isVisible();
-      QTimer::singleShot(0, &h.main(), [&h, global, t0] {
+      QTimer::singleShot(0, &h.main(), [&h, global] {
         QWindow* below = h.main().windowHandle();
         const QPointF at = below->mapFromGlobal(QPointF(global));
         qt_handleMouseEvent(below, at, global, Qt::LeftButton, Qt::LeftButton,
