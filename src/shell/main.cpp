@@ -1,15 +1,25 @@
 #include <QApplication>
 #include <QDesktopServices>
 #include <QUrl>
+#include <cstdio>
+#include <cstring>
 
 #include "common/MessageBoxMessenger.h"
 #include "common/QtFileDialogs.h"
 #include "shell/AppWindows.h"
+#include "shell/console_output.h"
+#include "shell/product_profile.h"
 #include "shell/program_folder.h"
 #include "shell/TFZozevorideeFirmWare.h"
 #include "common/UiKit.h"
 
 int main(int argc, char** argv) {
+  // "--version": what cf40710-cli --version prints, without a window.
+  if (argc == 2 && std::strcmp(argv[1], "--version") == 0) {
+    shell::attach_parent_console();
+    std::printf("%s %s\n", shell::kConfiguratorCode, shell::kVersion);
+    return std::fflush(stdout) == 0 && !std::ferror(stdout) ? 0 : 1;
+  }
   QApplication app(argc, argv);
   QApplication::setApplicationName("CF40710");
   // No display name: the platform would append it to every window caption.

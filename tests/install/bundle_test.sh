@@ -26,6 +26,10 @@ dir=$(ls -d "$tmp"/unpacked/*/ | head -n 1)
 
 version=$(cd "$tmp/elsewhere" && "$dir/cf40710-cli" --version) || fail "cf40710-cli --version"
 [ "$version" = "CF40710 1.000" ] || fail "version printed as '$version'"
+# The window program answers --version alike, without opening a window.
+version=$(cd "$tmp/elsewhere" && DISPLAY= QT_QPA_PLATFORM= "$dir/cf40710" --version) || fail "cf40710 --version"
+[ "$version" = "CF40710 1.000" ] || fail "cf40710 --version printed '$version'"
+[ ! -e "$dir/MASTER" ] || fail "cf40710 --version created the program's folders"
 
 # The window starts from the unpacked folder (run from another directory) and
 # is still up when stopped; its data directories appear beside the program.
