@@ -10,7 +10,7 @@ if [ "${1:-}" = --on-display ]; then
   shift
   tmp="$1"; build="$2"; src="$3"
   fail() { echo "FAIL: $*" >&2; exit 1; }
-  folder="$tmp/folder"
+  folder="$tmp/Jürgen/CF40710"
   # Seconds to wait for a window: a fresh Wine prefix starts slowly.
   wait_window() {
     i=0
@@ -78,10 +78,12 @@ export CF_WINEPREFIX CF_WINE_DISPLAY
 WINESERVER="$(command -v wineserver || echo /usr/lib/wine/wineserver64)"
 trap 'WINEPREFIX="$CF_WINEPREFIX" "$WINESERVER" -k 2>/dev/null; rm -rf "$tmp"' EXIT
 unset QT_QPA_PLATFORM
-# A folder with one configuration, active since the last session.
-mkdir -p "$tmp/folder/PROJECTS/Smoke/bin"
-cp "$build/cf40710.exe" "$tmp/folder/"
+# A folder with one configuration, active since the last session, in a
+# user's folder whose name is beyond ASCII (as a per-user install may be).
+folder="$tmp/Jürgen/CF40710"
+mkdir -p "$folder/PROJECTS/Smoke/bin"
+cp "$build/cf40710.exe" "$folder/"
 printf '<?xml version="1.0"?>\n<Conf_Settings><lastproj><projectname>Smoke</projectname></lastproj></Conf_Settings>\n' \
-  > "$tmp/folder/Zozevoride.xml"
-touch -d '1 hour ago' "$tmp/folder/Zozevoride.xml"
+  > "$folder/Zozevoride.xml"
+touch -d '1 hour ago' "$folder/Zozevoride.xml"
 xvfb-run -a -s '-screen 0 1280x800x24' sh "$0" --on-display "$tmp" "$build" "$src"
