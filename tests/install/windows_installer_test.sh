@@ -36,6 +36,14 @@ shortcut="$user_dir/AppData/Roaming/Microsoft/Windows/Start Menu/Programs/CF4071
 grep -q 'CurrentVersion\\\\Uninstall\\\\CF40710\]' "$CF_WINEPREFIX/user.reg" || fail "no uninstall entry for the user"
 grep -q '"DisplayVersion"="1.000"' "$CF_WINEPREFIX/user.reg" || fail "uninstall entry without the version"
 
+# Version information and manifest in the installed program's resources.
+field() { strings -el "$inst/cf40710.exe" | grep -A1 -x "$1" | sed -n 2p; }
+[ "$(field ProductName)" = "CF40710" ] || fail "product name '$(field ProductName)'"
+[ "$(field ProductVersion)" = "1.000" ] || fail "product version '$(field ProductVersion)'"
+[ -n "$(field CompanyName)" ] || fail "no company name"
+strings "$inst/cf40710.exe" | grep -q "PerMonitorV2" || fail "no manifest with per-monitor DPI awareness"
+strings "$inst/cf40710.exe" | grep -q "Microsoft.Windows.Common-Controls" || fail "no manifest for common controls 6"
+
 # The installed programs, started from elsewhere.
 version=$(cd "$tmp" && wine "$inst/cf40710.exe" --version | tr -d '\r') || fail "cf40710.exe --version failed"
 [ "$version" = "CF40710 1.000" ] || fail "cf40710.exe --version printed '$version'"
