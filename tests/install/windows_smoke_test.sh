@@ -40,8 +40,8 @@ if [ "${1:-}" = --on-display ]; then
   xwd -root -silent | xwdtopnm 2>/dev/null | pnmtopng > "$build/windows_smoke.png" || fail "screenshot"
   # A drawn screen has many colours; a blank or failed one has a few.
   colours=$(pngtopnm "$build/windows_smoke.png" | ppmhist -noheader | wc -l)
-  [ "$colours" -ge 16 ] || fail "screenshot has only $colours colours"
-  xdotool key --window "$dialog" Escape
+  [ "$colours" -ge 64 ] || fail "screenshot has only $colours colours"
+  xdotool key --window "$dialog" Escape 2>/dev/null  # (no window manager: a warning about focus)
   i=0
   while xdotool search --onlyvisible --name "^Set Communication" >/dev/null 2>&1; do
     [ $i -lt 30 ] || fail "the communication dialog did not close on Escape"
