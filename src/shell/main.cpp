@@ -25,7 +25,9 @@ int main(int argc, char** argv) {
   // No display name: the platform would append it to every window caption.
   ui::install_application_style(app);
   // Everything lives beside the program, never in the current directory.
-  const std::filesystem::path dir_program = QCoreApplication::applicationDirPath().toStdString();
+  // Taken as UTF-16: on Windows a path made from a narrow string loses every
+  // character beyond ASCII (a user folder named "Jürgen").
+  const std::filesystem::path dir_program = QCoreApplication::applicationDirPath().toStdU16String();
 
   shell::AppState state;
   ui::MessageBoxMessenger messenger;

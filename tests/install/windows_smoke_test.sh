@@ -9,7 +9,12 @@ set -u
 if [ "${1:-}" = --on-display ]; then
   shift
   tmp="$1"; build="$2"; src="$3"
-  fail() { echo "FAIL: $*" >&2; exit 1; }
+  # A failure keeps a picture of the screen for the reader.
+  fail() {
+    xwd -root -silent | xwdtopnm 2>/dev/null | pnmtopng > "$build/windows_smoke_failed.png"
+    echo "FAIL: $* (screen: $build/windows_smoke_failed.png)" >&2
+    exit 1
+  }
   folder="$tmp/Jürgen/CF40710"
   # Seconds to wait for a window: a fresh Wine prefix starts slowly.
   wait_window() {
@@ -83,7 +88,18 @@ unset QT_QPA_PLATFORM
 folder="$tmp/Jürgen/CF40710"
 mkdir -p "$folder/PROJECTS/Smoke/bin"
 cp "$build/cf40710.exe" "$folder/"
-printf '<?xml version="1.0"?>\n<Conf_Settings><lastproj><projectname>Smoke</projectname></lastproj></Conf_Settings>\n' \
-  > "$folder/Zozevoride.xml"
+cat > "$folder/Zozevoride.xml" <<'XML'
+<Conf_Settings>
+  <lastproj>
+    <projectname>Smoke</projectname>
+  </lastproj>
+  <lastipadd>
+    <ipaddress>192.168.2.205</ipaddress>
+  </lastipadd>
+  <lastlang>
+    <language>English</language>
+  </lastlang>
+</Conf_Settings>
+XML
 touch -d '1 hour ago' "$folder/Zozevoride.xml"
 xvfb-run -a -s '-screen 0 1280x800x24' sh "$0" --on-display "$tmp" "$build" "$src"
