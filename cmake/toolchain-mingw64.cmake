@@ -10,7 +10,12 @@ set(CMAKE_RC_COMPILER ${CF_MINGW_TRIPLE}-windres)
 
 # pugixml, expat and GoogleTest built from Debian's sources by scripts/setup windows.
 get_filename_component(CF_WINDOWS_DEPS ${CMAKE_CURRENT_LIST_DIR}/../build/windows-deps/prefix ABSOLUTE)
-set(CMAKE_FIND_ROOT_PATH /usr/${CF_MINGW_TRIPLE} ${CF_WINDOWS_DEPS})
+# Qt for Windows, built from Debian's qt6-base by the same script; its
+# moc, rcc and uic are the machine's own (same version).
+get_filename_component(CF_WINDOWS_QT ${CMAKE_CURRENT_LIST_DIR}/../build/windows-deps/qt6 ABSOLUTE)
+set(QT_HOST_PATH /usr)
+set(QT_HOST_PATH_CMAKE_DIR /usr/lib/x86_64-linux-gnu/cmake)
+set(CMAKE_FIND_ROOT_PATH /usr/${CF_MINGW_TRIPLE} ${CF_WINDOWS_DEPS} ${CF_WINDOWS_QT})
 set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
 set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)

@@ -31,6 +31,11 @@ void QtFileDialogs::keep_state_in_program_folder() const {
   const QString dir = QString::fromStdWString(state_dir_.wstring());
   QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, dir);
   QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, dir);
+#ifdef _WIN32
+  // Windows' native settings are the registry, which no path moves: an INI
+  // file in the program folder instead.
+  QSettings::setDefaultFormat(QSettings::IniFormat);
+#endif
 }
 
 std::optional<std::string> QtFileDialogs::open_file(const std::string& title, const std::string& start_dir,

@@ -73,6 +73,11 @@ grep -qx "X-CF40710-Version=$number" "$entry" || fail "written entry lacks versi
 env -u XDG_DATA_HOME HOME="$tmp/home" "$dir/install-desktop-entry" --remove >/dev/null || fail "install-desktop-entry --remove"
 [ ! -e "$entry" ] || fail "--remove left $entry"
 
+# The window program answers --version alike, without opening a window.
+version=$(cd "$tmp/elsewhere" && DISPLAY= QT_QPA_PLATFORM= "$dir/cf40710" --version) || fail "cf40710 --version"
+[ "$version" = "CF40710 1.000" ] || fail "cf40710 --version printed '$version'"
+[ ! -e "$dir/MASTER" ] || fail "cf40710 --version created the program's folders"
+
 # The window starts from the unpacked folder (run from another directory) and
 # is still up when stopped; its data directories appear beside the program.
 (cd "$tmp/elsewhere" && QT_QPA_PLATFORM=offscreen timeout 5 "$dir/cf40710")

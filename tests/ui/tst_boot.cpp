@@ -1,4 +1,3 @@
-#include <sys/stat.h>
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -479,8 +478,7 @@ class BootTest : public QObject {
     Bench b;
     // A real child process as the updater: it notes each run beside itself.
     const fs::path updater = b.h.dir / "Ethernet_Update.exe";
-    write_bytes(updater, "#!/bin/sh\necho run >> \"$(dirname \"$0\")/runs.txt\"\n");
-    QCOMPARE(::chmod(updater.c_str(), 0755), 0);
+    QVERIFY(install_updater(updater, "#!/bin/sh\necho run >> \"$(dirname \"$0\")/runs.txt\"\n"));
     QPushButton* update_button = b.button("Btn_Update");
     bool impatient = true;
     // What the user does while the update runs: a click and a double click on
@@ -600,6 +598,9 @@ class BootTest : public QObject {
   }
 
   void serialModeListsPortsAndOnlyRemembersChoices() {
+#ifdef _WIN32
+    QSKIP("lists ports from /dev and /sys; Windows tries COM1 to COM256 (the core's serial port test)");
+#endif
     Bench b;
     const fs::path dev = b.h.dir / "dev", sys = b.h.dir / "sys";
     fs::create_directories(dev);
@@ -647,12 +648,11 @@ class BootTest : public QObject {
     Bench b;
     // The stand-in updater: records its arguments and the parameter file it finds beside it.
     const fs::path updater = b.h.dir / "Ethernet_Update.exe";
-    write_bytes(updater,
-                "#!/bin/sh\n"
-                "cd \"$(dirname \"$0\")\" || exit 1\n"
-                "echo \"$#\" > updater_args.txt\n"
-                "cp Ethernet_Update.xml updater_saw.xml\n");
-    QCOMPARE(::chmod(updater.c_str(), 0755), 0);
+    QVERIFY(install_updater(updater,
+                            "#!/bin/sh\n"
+                            "cd \"$(dirname \"$0\")\" || exit 1\n"
+                            "echo \"$#\" > updater_args.txt\n"
+                            "cp Ethernet_Update.xml updater_saw.xml\n"));
     b.dlg->set_services({});  // everything real
     b.open();
     b.set_fields({"127", "0", "0", "1"});

@@ -18,15 +18,15 @@ const char* const kName = "GSDML-V2.31-Velmor-GW40810_x-20240115.xml";
 // A program with an active configuration "P", started on 15 January 2024.
 struct Project : Harness {
   Project() {
-    ::setenv("TZ", "UTC", 1);
+    qputenv("TZ", "UTC");
     ::tzset();
-    ::setenv("SOURCE_DATE_EPOCH", "1705331229", 1);
+    qputenv("SOURCE_DATE_EPOCH", "1705331229");
     fs::create_directories(dir / "PROJECTS" / "P" / "bin");
     app::ConfSettings s;
     s.Active_Project = "P";
     app::write_settings(dir.path(), s);
     start();
-    ::unsetenv("SOURCE_DATE_EPOCH");
+    qunsetenv("SOURCE_DATE_EPOCH");
   }
   fs::path project() const { return dir / "PROJECTS" / "P"; }
   ui::TFProfinetFileName& name_dialog() { return *main().profinet_file_name(); }

@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QFileDialog>
 #include <QLineEdit>
+#include <QSettings>
 #include <QTimer>
 #include <QtTest>
 #include <cstdlib>
@@ -18,6 +19,14 @@ namespace fs = std::filesystem;
 namespace {
 
 testing_support::TempDir* g_home = nullptr;
+
+// Where the dialogs' state goes: the settings file of the user scope, which
+// on Windows is an INI file instead of the registry.
+#ifdef _WIN32
+constexpr const char* kStateFile = "QtProject.ini";
+#else
+constexpr const char* kStateFile = "QtProject.conf";
+#endif
 
 std::vector<std::string> tree(const fs::path& root) {
   std::vector<std::string> out;
@@ -71,9 +80,14 @@ class FileDialogsTest : public QObject {
     QCOMPARE(tree(g_home->path()), home_before);
     // The dialogs' own state stays in the program folder, and a second
     // opening starts from what the first one remembered.
-    QVERIFY(fs::exists(program / "QtProject.conf"));
-    QVERIFY(testing_support::read_bytes(program / "QtProject.conf").find("lastVisited") !=
+    QVERIFY(fs::exists(program / kStateFile));
+    QVERIFY(testing_support::read_bytes(program / kStateFile).find("lastVisited") !=
             std::string::npos);
+#ifdef _WIN32
+    QVERIFY(QSettings("HKEY_CURRENT_USER\\Software\\QtProject", QSettings::NativeFormat)
+                .allKeys()
+                .isEmpty());
+#endif
   }
 };
 
@@ -81,9 +95,9 @@ int main(int argc, char** argv) {
   // A fresh home before Qt starts, so that nothing from the real one is used.
   testing_support::TempDir home;
   g_home = &home;
-  setenv("HOME", home.path().c_str(), 1);
+  qputenv("HOME", QByteArray::fromStdString(home.path().string()));
   for (const char* v : {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME", "XDG_STATE_HOME"})
-    unsetenv(v);
+    qunsetenv(v);
   QApplication app(argc, argv);
   FileDialogsTest test;
   return QTest::qExec(&test, argc, argv);

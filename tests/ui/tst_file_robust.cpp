@@ -3,8 +3,10 @@
 // shut with a message naming the file, and the file is never rewritten.
 #include <QPointer>
 #include <QtTest>
+#ifndef _WIN32
 #include <sys/stat.h>
 #include <unistd.h>
+#endif
 
 #include "params/TFParGen.h"
 #include "modules/TFEtherNetIP_Master_Access.h"
@@ -25,6 +27,28 @@ struct Project : Harness {
   }
   fs::path project() const { return dir / "PROJECTS" / "P"; }
 };
+
+// A blocking read ends the program after `seconds` instead of hanging it
+// (0: no more). Windows has no such alarm; ctest's timeout ends a hang there.
+void watchdog(unsigned seconds) {
+#ifndef _WIN32
+  ::alarm(seconds);
+#else
+  (void)seconds;
+#endif
+}
+
+// A file that exists but cannot be read as one: a FIFO, or on Windows (no
+// FIFOs there) a folder in its place. Returns the reason the program gives.
+std::string make_unreadable(const fs::path& file) {
+#ifdef _WIN32
+  fs::create_directory(file);
+  return "it is a directory";
+#else
+  if (::mkfifo(file.c_str(), 0644) != 0) return "no FIFO made";
+  return "it is not a regular file";
+#endif
+}
 
 }  // namespace
 
@@ -65,19 +89,25 @@ class FileRobustTest : public QObject {
   void unreadableFileKeepsBothDialogsShut_data() {
     QTest::addColumn<QString>("kind");
     QTest::addColumn<QString>("reason");
+#ifdef _WIN32
+    // No FIFOs, devices or link loops to make there: a folder in the file's place.
+    QTest::newRow("directory") << "directory" << "it is a directory";
+#else
     QTest::newRow("FIFO") << "fifo" << "it is not a regular file";
     QTest::newRow("device") << "device" << "it is not a regular file";
     QTest::newRow("link loop") << "loop" << "Too many levels of symbolic links";
+#endif
   }
 
   void unreadableFileKeepsBothDialogsShut() {
     QFETCH(QString, kind);
     QFETCH(QString, reason);
-    ::alarm(60);  // a blocking read ends the program instead of hanging it
+    watchdog(60);
     for (const char* name : {"ParGen.xml", "EtherNetIP_Master_Rules.xml"}) {
       Project h;
       const fs::path file = h.project() / name;
-      if (kind == "fifo") QCOMPARE(::mkfifo(file.c_str(), 0644), 0);
+      if (kind == "fifo") QCOMPARE(make_unreadable(file), std::string("it is not a regular file"));
+      if (kind == "directory") QCOMPARE(make_unreadable(file), std::string("it is a directory"));
       if (kind == "device") fs::create_symlink("/dev/zero", file);
       if (kind == "loop") fs::create_symlink(name, file);
       const bool params = std::string(name) == "ParGen.xml";
@@ -89,27 +119,27 @@ class FileRobustTest : public QObject {
       QCOMPARE(QString::fromStdString(h.messages.log[0].text),
                QString::fromStdString("Error! The file could not be read: " + file.string() + ": ") + reason);
     }
-    ::alarm(0);
+    watchdog(0);
   }
 
   void updateDeviceDoesNotProceedOverAnUnreadableFile() {
     Project h;
     const fs::path file = h.project() / "EtherNetIP_Master_Rules.xml";
-    QCOMPARE(::mkfifo(file.c_str(), 0644), 0);
+    const std::string reason = make_unreadable(file);
     QString opened;
     QPointer<QTimer> watch = on_modal([&](QWidget* m) {  // only reached if a dialog opens; closes it again
       opened = m->objectName();
       m->close();
     });
-    ::alarm(60);
+    watchdog(60);
     click(&h.main(), "Btn_CreateBin");
-    ::alarm(0);
+    watchdog(0);
     QTest::qWait(50);
     delete watch;
     QCOMPARE(opened, QString());
     QCOMPARE(h.messages.log.size(), size_t(1));
     QCOMPARE(QString::fromStdString(h.messages.log[0].text),
-             QString::fromStdString("Error! The file could not be read: " + file.string() + ": it is not a regular file"));
+             QString::fromStdString("Error! The file could not be read: " + file.string() + ": " + reason));
     QVERIFY(!fs::exists(h.project() / "bin" / "bank1.bin"));
   }
 };

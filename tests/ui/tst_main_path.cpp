@@ -2,8 +2,6 @@
 // configuration, its communication parameters, two EtherNet/IP connections
 // (one typed, one from an EDS file), then Update Device with the real ICMP
 // echo against the loopback and a stand-in updater program.
-#include <sys/stat.h>
-
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
@@ -116,8 +114,7 @@ class MainPathTest : public QObject {
     }
     Harness h;
     const fs::path updater = h.dir / "Ethernet_Update.exe";
-    write_bytes(updater, kUpdater);
-    QCOMPARE(::chmod(updater.c_str(), 0755), 0);
+    QVERIFY(install_updater(updater, kUpdater));
     fs::create_directories(h.dir / "MASTER");
     write_bytes(h.dir / "MASTER" / "Sim40710.sim", "firmware image");
     h.start();

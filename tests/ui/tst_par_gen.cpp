@@ -5,7 +5,9 @@
 #include <QScrollBar>
 #include <QWheelEvent>
 #include <QtTest>
+#ifndef _WIN32
 #include <sys/resource.h>
+#endif
 
 #include <csignal>
 
@@ -254,6 +256,9 @@ class ParGenTest : public QObject {
   }
 
   void failedSaveKeepsTheDialogOpen() {
+#ifdef _WIN32
+    QSKIP("needs a file-size limit (setrlimit), which Windows lacks");
+#else
     Project h;
     bool still_open = false;
     QString kept;
@@ -279,6 +284,7 @@ class ParGenTest : public QObject {
     QCOMPARE(h.messages.log.size(), size_t(1));
     QVERIFY(h.messages.log[0].text.rfind("Error! The file could not be written: ", 0) == 0);
     QVERIFY(!fs::exists(h.file()));
+#endif
   }
 };
 

@@ -1,7 +1,9 @@
 // Texts from files (language entries, configuration names) are shown as they
 // are written: never read as HTML, never made to load what they name.
+#ifndef _WIN32
 #include <sys/stat.h>
 #include <unistd.h>
+#endif
 
 #include <QMessageBox>
 #include <QTextDocument>
@@ -30,18 +32,28 @@ QString tooltip_as_read(const QString& tip) {
 // Any image the text names would be read from this FIFO, which blocks
 // forever: a text shown as rich text hangs the program, and the alarm set
 // around the risky steps ends the test with a failure instead.
+// Windows has neither FIFOs nor the alarm: there the trap is a plain file,
+// and the literal comparisons alone catch a text shown as rich text.
 struct Trap {
   testing_support::TempDir dir;
   fs::path fifo = dir / "fifo";
   Trap() {
+#ifdef _WIN32
+    testing_support::write_bytes(fifo, "not an image");
+#else
     if (::mkfifo(fifo.c_str(), 0600) != 0) qFatal("no FIFO");
+#endif
   }
 };
 
 class Watchdog {
  public:
+#ifdef _WIN32
+  explicit Watchdog(unsigned) {}
+#else
   explicit Watchdog(unsigned seconds) { ::alarm(seconds); }
   ~Watchdog() { ::alarm(0); }
+#endif
 };
 
 }  // namespace

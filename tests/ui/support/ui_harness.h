@@ -5,9 +5,13 @@
 #include <QTest>
 #include <QTimer>
 #include <deque>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <optional>
+#ifndef _WIN32
+#include <sys/stat.h>
+#endif
 
 #include "common/file_dialogs.h"
 #include "common/messages.h"
@@ -97,5 +101,19 @@ struct ShowCounter : QObject {
 };
 
 inline void click(QObject* root, const char* name) { QTest::mouseClick(child<QPushButton>(root, name), Qt::LeftButton); }
+
+// Puts a stand-in updater program at `at`: the given shell script, or on
+// Windows the stand-in program (tests/support/child/updater_standin.cpp),
+// which records the same things. False when it could not be put there.
+inline bool install_updater(const std::filesystem::path& at, const char* posix_script) {
+#ifdef _WIN32
+  (void)posix_script;
+  std::error_code ec;
+  return std::filesystem::copy_file(CF_UPDATER_STANDIN_PATH, at, std::filesystem::copy_options::overwrite_existing, ec);
+#else
+  testing_support::write_bytes(at, posix_script);
+  return ::chmod(at.c_str(), 0755) == 0;
+#endif
+}
 
 }  // namespace uitest
