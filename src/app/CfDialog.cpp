@@ -29,7 +29,14 @@ void CfDialog::ensure_built() {
 
 void CfDialog::setVisible(bool visible) {
   // exec(), open() and show() all pass through here.
-  if (visible) ensure_built();
+  if (visible) {
+    ensure_built();
+    // Where the user left it: the window's own rectangle, set before it is
+    // shown, so no window frame is counted twice and Qt does not centre it anew.
+    if (left_at_.isValid() && !isVisible()) setGeometry(left_at_);
+  } else if (isVisible()) {
+    left_at_ = geometry();
+  }
   QDialog::setVisible(visible);
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 #include <QDialog>
 #include <QPushButton>
+#include <QRect>
 #include <tuple>
 #include <utility>
 
@@ -44,6 +45,8 @@ class CfDialog : public QDialog, public LangWindow {
 
  private:
   bool built_ = true;
+  // The window's rectangle when it was last closed (invalid before).
+  QRect left_at_;
 };
 
 }  // namespace ui

@@ -6,6 +6,7 @@
 #include <QFont>
 #include <QFontDatabase>
 #include <QFontMetrics>
+#include <QPainter>
 #include <QPalette>
 #include <QProxyStyle>
 #include <QStyleOption>
@@ -19,6 +20,7 @@
 #include <QTextDocument>
 #include <QWindow>
 #include <QWidget>
+#include <algorithm>
 #include <map>
 
 #include "common/product.h"
@@ -64,6 +66,7 @@ class PressedButtonStyle final : public QProxyStyle {
 
   void drawPrimitive(PrimitiveElement pe, const QStyleOption* opt, QPainter* p,
                      const QWidget* w) const override {
+    if (pe == PE_IndicatorItemViewItemCheck) return draw_grid_check(opt, p);
     const bool button_panel =
         pe == PE_PanelButtonCommand || pe == PE_PanelButtonTool || pe == PE_PanelButtonBevel;
     if (!button_panel || !(opt->state & State_Sunken)) return QProxyStyle::drawPrimitive(pe, opt, p, w);
@@ -81,6 +84,32 @@ class PressedButtonStyle final : public QProxyStyle {
       const QStyleOption o = pressed(*opt);
       QProxyStyle::drawPrimitive(pe, &o, p, w);
     }
+  }
+
+ private:
+  // A check box in a grid: the same dark frame ticked or not, so an unticked
+  // box does not pass for a disabled one; a disabled box is light throughout.
+  static void draw_grid_check(const QStyleOption* opt, QPainter* p) {
+    const bool enabled = opt->state & State_Enabled;
+    const bool on = opt->state & (State_On | State_NoChange);
+    const int side = std::min({opt->rect.width(), opt->rect.height(), 13});
+    QRect box(0, 0, side, side);
+    box.moveCenter(opt->rect.center());
+    p->save();
+    p->setRenderHint(QPainter::Antialiasing, false);
+    p->setPen(enabled ? kCheckFrame : kCheckFrameDisabled);
+    p->setBrush(enabled ? QColor(Qt::white) : kCheckFillDisabled);
+    p->drawRect(box.adjusted(0, 0, -1, -1));
+    if (on) {
+      p->setRenderHint(QPainter::Antialiasing, true);
+      p->setPen(QPen(enabled ? kCheckMark : kCheckFrameDisabled, 2));
+      const QRectF r = QRectF(box).adjusted(3, 3, -3, -3);
+      const QPointF tick[] = {{r.left(), r.center().y()},
+                              {r.left() + r.width() * 0.4, r.bottom()},
+                              {r.right(), r.top()}};
+      p->drawPolyline(tick, 3);
+    }
+    p->restore();
   }
 };
 

@@ -24,6 +24,12 @@ inline const QColor kPressed(255, 128, 0);
 inline const QColor kGreyText(107, 107, 107);
 // Texts of disabled controls: lighter, so that they look out of use.
 inline const QColor kDisabledText(160, 160, 160);
+// Check boxes in grids: frame and tick of an enabled box (at least 3:1 against
+// white and the window), frame and fill of a disabled one.
+inline const QColor kCheckFrame(90, 90, 90);
+inline const QColor kCheckMark(30, 30, 30);
+inline const QColor kCheckFrameDisabled(176, 176, 176);
+inline const QColor kCheckFillDisabled(236, 235, 228);
 
 // Off-white background, grey label texts, Verdana 8 pt where the system has
 // it, buttons that turn orange while pressed.

@@ -1,7 +1,7 @@
 #include "modules/ModuleDialog.h"
 
+#include <QEvent>
 #include <QKeySequence>
-#include <QVBoxLayout>
 #include <iterator>
 
 #include "lang/file_messages.h"
@@ -123,11 +123,7 @@ void ModuleDialog::build_grids() {
     }
     auto* grid = new RuleTableView(page ? page : static_cast<QWidget*>(this));
     grid->setObjectName(QString::fromStdString(td.object_name));
-    if (page) {
-      auto* layout = new QVBoxLayout(page);
-      layout->setContentsMargins(2, 2, 2, 2);
-      layout->addWidget(grid);
-    }
+    if (page) page->installEventFilter(this);  // the grid follows its page's size
     grid->set_rule_model(models_[static_cast<std::size_t>(t)]);
     grid->set_enter_walk([this] { return ctx_.state.Conf_Settings.enable_jump_field_tables; });
     grid->set_auto_size([this] { return ctx_.state.Conf_Settings.Double_Click_Auto_Size; });
@@ -179,6 +175,7 @@ void ModuleDialog::Set_Lang() {
     grids_[static_cast<std::size_t>(t)]->setAccessibleName(
         PageControl1 ? tr_entry(page_caption) : tr_entry(d.description_entry).trimmed());
   }
+  fit_minimum_size();
 }
 
 void ModuleDialog::resizeEvent(QResizeEvent* event) {
@@ -200,9 +197,27 @@ void ModuleDialog::lay_out() {
   if (PageControl1)
     PageControl1->setGeometry(area);
   else if (!grids_.empty())
-    grids_[0]->setGeometry(area);
+    grids_[0]->place_in(area);
   Btn_OK->setGeometry(w - 16 - 2 * kButtonW - kGap, h - 36, kButtonW, kButtonH);
   Btn_Cancel->setGeometry(w - 16 - kButtonW, h - 36, kButtonW, kButtonH);
+}
+
+bool ModuleDialog::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() == QEvent::Resize)
+    for (std::size_t t = 0; t < page_widgets_.size(); ++t)
+      if (page_widgets_[t] == watched)
+        grids_[t]->place_in(page_widgets_[t]->rect().adjusted(2, 2, -2, -2));
+  return CfDialog::eventFilter(watched, event);
+}
+
+void ModuleDialog::fit_minimum_size() {
+  // The row buttons stand right of the title: the window is never so narrow
+  // that they cover it, in any language.
+  constexpr int kButtonW = 100, kGap = 6, kTitleGap = 12;
+  const int n = static_cast<int>(row_buttons_.size());
+  const int title = std::max(title_.L_SW_Code->sizeHint().width(), title_.L_SW_Desc->sizeHint().width());
+  const int needed = 16 + title + kTitleGap + n * kButtonW + std::max(0, n - 1) * kGap + 16;
+  setMinimumSize(std::max(desc_.min_client_width, needed), 250);
 }
 
 int ModuleDialog::active_table() const {
@@ -236,7 +251,7 @@ bool ModuleDialog::FormShow() {
   if (PageControl1 && rules().desc().first_page_on_show) PageControl1->setCurrentIndex(0);
   if (rules().desc().focus_table_on_show) {
     RuleTableView* g = grids_[static_cast<std::size_t>(active_table())];
-    g->go_to(1, 1);
+    g->open_untouched(1, 1);
     g->setFocus();
   }
   return true;

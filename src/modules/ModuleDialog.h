@@ -53,6 +53,7 @@ class ModuleDialog : public CfDialog {
  protected:
   void build_ui() override;
   void resizeEvent(QResizeEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
   // Hooks for a module's own behaviour. The user double-clicked rule cell
   // (row, col) of table t; true when the module took the click (no cell
   // editor opens then).
@@ -74,6 +75,7 @@ class ModuleDialog : public CfDialog {
   void commit_editors();
   void build_grids();
   void lay_out();
+  void fit_minimum_size();
   QPushButton* add_row_button(const char* object_name);
 
   const modules::ModuleDesc& desc_;

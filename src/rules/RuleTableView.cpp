@@ -7,6 +7,9 @@
 #include <QGuiApplication>
 #include <QCompleter>
 #include <QHeaderView>
+#include <QHelpEvent>
+#include <QScrollBar>
+#include <QToolTip>
 #include <QItemSelectionModel>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -45,10 +48,19 @@ QString keep_short_words_together(const QString& title) {
   return out;
 }
 
-// The header of the rule tables: draws each title with short words kept together.
+// The header of the rule tables: draws each title with short words kept
+// together, centred in the part of its section that is in view, so a
+// section cut by the grid's edge still shows its whole title when it fits.
 class TitleHeader : public QHeaderView {
  public:
   using QHeaderView::QHeaderView;
+
+  QRect title_rect(int logical) const {
+    const int x = sectionViewportPosition(logical);
+    const QRect section(x, 0, sectionSize(logical), height());
+    const QRect shown = section.intersected(viewport()->rect());
+    return shown.isEmpty() ? section : shown;
+  }
 
  protected:
   void paintSection(QPainter* painter, const QRect& rect, int logical) const override {
@@ -61,7 +73,13 @@ class TitleHeader : public QHeaderView {
     opt.textElideMode = Qt::ElideNone;  // wrapped, never cut
     const QPointF origin = painter->brushOrigin();
     painter->setBrushOrigin(opt.rect.topLeft());
-    style()->drawControl(QStyle::CE_Header, &opt, painter, this);
+    style()->drawControl(QStyle::CE_HeaderSection, &opt, painter, this);
+    QRect label = title_rect(logical);
+    label.setTop(rect.top());
+    label.setBottom(rect.bottom());
+    opt.rect = label;
+    opt.rect = style()->subElementRect(QStyle::SE_HeaderLabel, &opt, this);
+    style()->drawControl(QStyle::CE_HeaderLabel, &opt, painter, this);
     painter->setBrushOrigin(origin);
   }
 };
@@ -153,6 +171,31 @@ void RuleCellDelegate::destroyEditor(QWidget* editor, const QModelIndex& index) 
   QStyledItemDelegate::destroyEditor(editor, index);
 }
 
+void RuleCellDelegate::initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const {
+  QStyledItemDelegate::initStyleOption(option, index);
+  if (!view_->touched()) option->state &= ~QStyle::State_HasFocus;
+  // A check box the user cannot change is drawn disabled; every other one
+  // enabled, ticked or not.
+  if ((option->features & QStyleOptionViewItem::HasCheckIndicator) &&
+      !(index.flags() & Qt::ItemIsUserCheckable)) {
+    option->state &= ~QStyle::State_Enabled;
+    option->palette.setCurrentColorGroup(QPalette::Disabled);
+  }
+}
+
+bool RuleCellDelegate::helpEvent(QHelpEvent* event, QAbstractItemView* view,
+                                 const QStyleOptionViewItem& option, const QModelIndex& index) {
+  if (event && event->type() == QEvent::ToolTip) {
+    const QString whole = view_->cut_text(index);
+    if (!whole.isEmpty()) {
+      QToolTip::showText(event->globalPos(), plain_tooltip(whole), view->viewport(),
+                         view->visualRect(index));
+      return true;
+    }
+  }
+  return QStyledItemDelegate::helpEvent(event, view, option, index);
+}
+
 bool RuleCellDelegate::eventFilter(QObject* object, QEvent* event) {
   if (event->type() == QEvent::KeyPress && is_enter(static_cast<QKeyEvent*>(event)) &&
       view_->enter_walk_on()) {
@@ -206,8 +249,10 @@ RuleTableView::RuleTableView(QWidget* parent) : QTableView(parent) {
   connect(horizontalHeader(), &QHeaderView::sectionHandleDoubleClicked, this,
           &RuleTableView::auto_size_column);
   connect(horizontalHeader(), &QHeaderView::sectionResized, this, [this](int col, int, int width) {
-    if (model_ && !applying_widths_) model_->table().set_column_width(col, width);
-    if (!applying_widths_) fit_header_height();
+    if (applying_widths_) return;
+    if (model_) model_->table().set_column_width(col, width);
+    fit_header_height();
+    fill_last_column();
   });
   connect(this, &QAbstractItemView::pressed, this, [this](const QModelIndex& index) {
     if (number_click_selects_row_ && index.isValid() && index.column() == 0)
@@ -217,6 +262,7 @@ RuleTableView::RuleTableView(QWidget* parent) : QTableView(parent) {
 }
 
 void RuleTableView::mousePressEvent(QMouseEvent* event) {
+  touched_ = true;
   click_edit_timer_.stop();
   const QModelIndex index = indexAt(event->position().toPoint());
   press_on_selected_ = event->button() == Qt::LeftButton && index.isValid() &&
@@ -253,7 +299,7 @@ void RuleTableView::set_rule_model(RuleTableModel* model) {
   setModel(model);
   if (model_)
     connect(model_, &QAbstractItemModel::headerDataChanged, this,
-            &RuleTableView::fit_header_height);
+            &RuleTableView::apply_columns);  // new titles may need wider columns
   apply_columns();
 }
 
@@ -269,10 +315,104 @@ void RuleTableView::apply_columns() {
   applying_widths_ = true;
   for (int c = 0; c < t.column_count(); ++c) {
     setColumnHidden(c, t.is_hidden(c));
-    setColumnWidth(c, t.column_width(c));
+    // Never narrower than the longest word of its title, which would be cut.
+    setColumnWidth(c, std::max(t.column_width(c), title_width(c)));
   }
   applying_widths_ = false;
   fit_header_height();
+  fill_last_column();
+}
+
+int RuleTableView::title_width(int col) const {
+  if (!model_) return 0;
+  const QFontMetrics metrics(horizontalHeader()->font());
+  int word = 0;
+  for (const QString& w : model_->headerData(col, Qt::Horizontal).toString().split(QLatin1Char(' ')))
+    word = std::max(word, metrics.horizontalAdvance(w));
+  return word + 2 * style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, horizontalHeader()) + 2;
+}
+
+void RuleTableView::fill_last_column() {
+  if (!model_ || filling_) return;
+  int last = -1;
+  int others = 0;
+  for (int c = 0; c < model_->columnCount(); ++c) {
+    if (isColumnHidden(c)) continue;
+    if (last >= 0) others += columnWidth(last);
+    last = c;
+  }
+  if (last < 0) return;
+  const int want = std::max(model_->table().column_width(last), viewport()->width() - others);
+  if (columnWidth(last) == want) return;
+  filling_ = true;
+  applying_widths_ = true;
+  setColumnWidth(last, want);
+  applying_widths_ = false;
+  filling_ = false;
+}
+
+bool RuleTableView::viewportEvent(QEvent* event) {
+  // The viewport changes width with the window and when a scroll bar comes or goes.
+  const bool result = QTableView::viewportEvent(event);
+  if (event->type() == QEvent::Resize) fill_last_column();
+  return result;
+}
+
+int RuleTableView::height_for_whole_rows(int max_height) const {
+  const int row = verticalHeader()->defaultSectionSize();
+  if (!model_ || row <= 0) return max_height;
+  const int frame = 2 * frameWidth();
+  const int header = std::max(horizontalHeader()->sizeHint().height(), horizontalHeader()->minimumHeight());
+  const int bar = style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, this);
+  // Whether the columns (with the last one at its table width) need a
+  // horizontal scroll bar, and the rows a vertical one, at this height.
+  int columns = 0;
+  for (int c = 0; c < model_->columnCount(); ++c)
+    if (!isColumnHidden(c)) columns += model_->table().column_width(c);
+  const int rows = model_->rowCount() * row;
+  const int inner_width = width() - frame;
+  bool vertical = rows > max_height - frame - header;
+  const bool horizontal = columns > inner_width - (vertical ? bar : 0);
+  const int room = max_height - frame - header - (horizontal ? bar : 0);
+  if (room <= row) return max_height;
+  if (rows <= room) return max_height;  // every row is shown whole
+  return max_height - room % row;
+}
+
+void RuleTableView::place_in(const QRect& area) {
+  setGeometry(area);
+  const int h = height_for_whole_rows(area.height());
+  if (h != area.height()) resize(area.width(), h);
+}
+
+QString RuleTableView::cut_text(const QModelIndex& index) const {
+  if (!index.isValid()) return {};
+  const QString text = index.data(Qt::DisplayRole).toString();
+  if (text.isEmpty()) return {};
+  QStyleOptionViewItem option;
+  initViewItemOption(&option);
+  option.rect = visualRect(index);
+  option.index = index;
+  option.features |= QStyleOptionViewItem::HasDisplay;
+  option.text = text;
+  if (index.data(Qt::CheckStateRole).isValid()) option.features |= QStyleOptionViewItem::HasCheckIndicator;
+  const QRect text_rect = style()->subElementRect(QStyle::SE_ItemViewItemText, &option, this);
+  const int margin = style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, this) + 1;
+  const int room = text_rect.width() - 2 * margin;
+  return QFontMetrics(font()).horizontalAdvance(text) > room ? text : QString();
+}
+
+QRect RuleTableView::title_rect(int col) const {
+  return static_cast<const TitleHeader*>(horizontalHeader())->title_rect(col);
+}
+
+void RuleTableView::open_untouched(int core_row, int col) {
+  touched_ = false;
+  if (!model_) return;
+  const QModelIndex index = model_->cell_index(core_row, col);
+  if (!index.isValid() || !selectionModel()) return;
+  selectionModel()->setCurrentIndex(index, QItemSelectionModel::Clear);
+  scrollTo(index);
 }
 
 void RuleTableView::fit_header_height() {
@@ -302,6 +442,7 @@ void RuleTableView::go_to(int core_row, int col) {
 
 void RuleTableView::focus_cell(int core_row, int col) {
   if (!model_) return;
+  touched_ = true;
   if (col < 0 || col >= model_->columnCount() || isColumnHidden(col)) col = 1;
   go_to(core_row, col);
   const QModelIndex index = model_->cell_index(core_row, col);
@@ -355,6 +496,7 @@ void RuleTableView::auto_size_column(int col) {
   applying_widths_ = true;
   setColumnWidth(col, *width);
   applying_widths_ = false;
+  fill_last_column();
 }
 
 QModelIndexList RuleTableView::chosen_cells() const {
@@ -453,6 +595,10 @@ void RuleTableView::clear_selection_cells() {
 }
 
 void RuleTableView::keyPressEvent(QKeyEvent* event) {
+  if (!touched_) {
+    touched_ = true;
+    viewport()->update();
+  }
   // A key typed while a click's edit waits goes into the clicked cell now.
   click_edit_timer_.stop();
   if (is_enter(event) && walk_enter()) {

@@ -32,11 +32,17 @@ class RuleCellDelegate : public QStyledItemDelegate {
   void updateEditorGeometry(QWidget* editor, const QStyleOptionViewItem& option,
                             const QModelIndex& index) const override;
   void destroyEditor(QWidget* editor, const QModelIndex& index) const override;
+  // A cell whose text is cut shows the whole text as its tooltip.
+  bool helpEvent(QHelpEvent* event, QAbstractItemView* view, const QStyleOptionViewItem& option,
+                 const QModelIndex& index) override;
 
   // The editor that is open, if any.
   QWidget* open_editor() const { return editor_; }
 
  protected:
+  // No focus frame on the current cell until the user has touched the grid;
+  // a check box of a cell that cannot be changed looks disabled.
+  void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override;
   // Enter in an editor with the Enter walk on: commit, close, walk.
   bool eventFilter(QObject* object, QEvent* event) override;
 
@@ -94,6 +100,19 @@ class RuleTableView : public QTableView {
   void auto_size_column(int col);
   // Makes the header tall enough for its wrapped titles.
   void fit_header_height();
+  // The tallest height up to `max_height` at which the grid shows whole rows
+  // (no row cut at the bottom).
+  int height_for_whole_rows(int max_height) const;
+  // Takes `area` (in the parent's coordinates), as tall as whole rows allow.
+  void place_in(const QRect& area);
+  // Where the header draws the title of `col`: the part of its section in view.
+  QRect title_rect(int col) const;
+  // The full text of `index` when the cell shows it cut, else empty.
+  QString cut_text(const QModelIndex& index) const;
+  // The grid opens as untouched: a current cell (for the keyboard) but no
+  // selection and no focus frame until the user clicks or types.
+  void open_untouched(int core_row, int col);
+  bool touched() const { return touched_; }
 
   // Cell clipboard, as spreadsheets do: the selected block as tab-separated
   // lines, pasted from the top-left selected cell (one value fills every
@@ -115,8 +134,14 @@ class RuleTableView : public QTableView {
   void mouseReleaseEvent(QMouseEvent* event) override;
   void mouseDoubleClickEvent(QMouseEvent* event) override;
   void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
+  bool viewportEvent(QEvent* event) override;
 
  private:
+  // The last shown column is widened to the grid's right edge (its width in
+  // the table stays as it was), so no empty band remains on the right.
+  void fill_last_column();
+  // The narrowest width at which the title of `col` is not cut.
+  int title_width(int col) const;
   int text_padding() const;
   // The selected cells, or the current cell when nothing is selected.
   QModelIndexList chosen_cells() const;
@@ -134,6 +159,8 @@ class RuleTableView : public QTableView {
   QTimer click_edit_timer_;
   QPersistentModelIndex click_edit_index_;
   bool press_on_selected_ = false;
+  bool touched_ = true;
+  bool filling_ = false;
 };
 
 }  // namespace ui

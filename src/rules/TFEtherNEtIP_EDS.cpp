@@ -74,7 +74,7 @@ void TFEtherNEtIP_EDS::Set_Lang() {
 void TFEtherNEtIP_EDS::resizeEvent(QResizeEvent* event) {
   if (!is_built()) return CfDialog::resizeEvent(event);
   const int w = width(), h = height();
-  ACG_Conn_->setGeometry(16, 60, w - 32, h - 60 - 42);
+  ACG_Conn_->place_in(QRect(16, 60, w - 32, h - 60 - 42));
   Btn_OK->setGeometry(w - 16 - 100 - 6 - 100, h - 36, 100, 28);
   Btn_Cancel->setGeometry(w - 16 - 100, h - 36, 100, 28);
   CfDialog::resizeEvent(event);
