@@ -9,7 +9,8 @@ namespace bench {
 
 class NoFileDialogs : public common::FileDialogs {
  public:
-  std::optional<std::string> open_file(const std::string&, const std::string&, const std::string&) override {
+  std::optional<std::string> open_file(const std::string&, const std::string&,
+                                       const std::string&) override {
     return std::nullopt;
   }
   std::optional<std::string> save_file(const std::string&, const std::string&, const std::string&,

@@ -32,7 +32,8 @@ std::string many_elements() {
 
 std::string many_attributes() {
   std::string text = "<R";
-  for (int i = 0; text.size() < common::kMaxProjectFileSize - 32; ++i) text += " a" + std::to_string(i) + "=\"\"";
+  for (int i = 0; text.size() < common::kMaxProjectFileSize - 32; ++i)
+    text += " a" + std::to_string(i) + "=\"\"";
   return text + "/>";
 }
 
@@ -43,12 +44,17 @@ void load(benchmark::State& state, const std::string& text, bool expect_ok) {
     if (l.ok() != expect_ok) state.SkipWithError("unexpected outcome");
     benchmark::DoNotOptimize(doc);
   }
-  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(text.size()));
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) *
+                          static_cast<int64_t>(text.size()));
 }
 
 void BM_LoadLargestTable(benchmark::State& state) { load(state, largest_table(), true); }
-void BM_LoadManyElementsAtTheSizeBound(benchmark::State& state) { load(state, many_elements(), false); }
-void BM_LoadManyAttributesAtTheSizeBound(benchmark::State& state) { load(state, many_attributes(), false); }
+void BM_LoadManyElementsAtTheSizeBound(benchmark::State& state) {
+  load(state, many_elements(), false);
+}
+void BM_LoadManyAttributesAtTheSizeBound(benchmark::State& state) {
+  load(state, many_attributes(), false);
+}
 
 BENCHMARK(BM_LoadLargestTable)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LoadManyElementsAtTheSizeBound)->Unit(benchmark::kMillisecond);

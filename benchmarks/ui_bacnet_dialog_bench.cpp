@@ -24,7 +24,8 @@ void write_file(const std::filesystem::path& dir, int rows) {
   for (int t = 0; t < 2; ++t)
     for (int r = 1; r <= rows; ++r) {
       const std::string n = std::to_string(r % 1549);
-      const char* cells[] = {t == 0 ? "Analog Input" : "Analog Out", "62", n.c_str(), "", "1", "N", "object"};
+      const char* cells[] = {
+          t == 0 ? "Analog Input" : "Analog Out", "62", n.c_str(), "", "1", "N", "object"};
       for (int c = 0; c < 7; ++c) m.table(t).set_cell(r, c + 1, cells[c]);
     }
   m.save(dir);
@@ -36,8 +37,7 @@ struct Setup {
   bench::NoFileDialogs dialogs;
   app::AppState app_state;
   ui::AppContext ctx{app_state, messenger, dialogs, [](const std::string&) {}};
-  explicit Setup(const char* name, int rows)
-      : dir(std::filesystem::temp_directory_path() / name) {
+  explicit Setup(const char* name, int rows) : dir(std::filesystem::temp_directory_path() / name) {
     std::filesystem::create_directories(dir);
     write_file(dir, rows);
     app_state.Active_Project_Dir = dir;

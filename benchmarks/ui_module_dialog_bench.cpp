@@ -26,13 +26,28 @@ std::vector<std::string> rule(const std::string& module, int t, int r) {
   if (module == "can-receive")
     return {"Y", n, "2.0B (29 bits)", "8", "100", n, n, n, n, n, n, n, n, "frame " + n};
   if (module == "can-transmit")
-    return {"Y", n, "2.0B (29 bits)", "8", "Y", "N", "Y", "100", n, n, n, n, n, n, n, n, "frame " + n};
+    return {"Y", n, "2.0B (29 bits)", "8", "Y", "N", "Y", "100", n, n, n, n, n, n,
+            n,   n, "frame " + n};
   if (module == "snmp" && t == 0)
-    return {"Y", "Public", "Int", "N", "N", "Y", "1000", n, "0", "16", "r" + n, "10.0.0.1", "None", "m"};
-  if (module == "snmp")
-    return {"Y", "Private", "Int", n, "0", "16", "w" + n, "None", "m"};
-  return {"Y", "1.1." + std::to_string(r % 256), std::to_string(r % 32) + "/1/" + std::to_string(r % 256),
-          "Write", "Normal", "None", "N", "N", "N", "Y", "Y", "100", std::to_string(r), "No", "1", "m"};
+    return {"Y", "Public", "Int", "N",     "N",        "Y",    "1000",
+            n,   "0",      "16",  "r" + n, "10.0.0.1", "None", "m"};
+  if (module == "snmp") return {"Y", "Private", "Int", n, "0", "16", "w" + n, "None", "m"};
+  return {"Y",
+          "1.1." + std::to_string(r % 256),
+          std::to_string(r % 32) + "/1/" + std::to_string(r % 256),
+          "Write",
+          "Normal",
+          "None",
+          "N",
+          "N",
+          "N",
+          "Y",
+          "Y",
+          "100",
+          std::to_string(r),
+          "No",
+          "1",
+          "m"};
 }
 
 // The modules measured here, by command-line name.
@@ -40,7 +55,8 @@ const char* const kBenchModules[] = {"can-receive", "can-transmit", "snmp", "knx
 
 void BM_OpenAndValidateModule(benchmark::State& state) {
   const modules::ModuleDesc& desc = *modules::find_module(kBenchModules[state.range(0)]);
-  const auto dir = std::filesystem::temp_directory_path() / ("cf40710-module-bench-" + desc.cli_name);
+  const auto dir =
+      std::filesystem::temp_directory_path() / ("cf40710-module-bench-" + desc.cli_name);
   std::filesystem::create_directories(dir);
   {
     modules::ModuleRules full(desc);
@@ -48,7 +64,8 @@ void BM_OpenAndValidateModule(benchmark::State& state) {
     for (int t = 0; t < full.table_count(); ++t)
       for (int r = 1; r <= full.table(t).rule_count(); ++r) {
         const auto cells = rule(desc.cli_name, t, r);
-        for (std::size_t c = 0; c < cells.size(); ++c) full.table(t).set_cell(r, static_cast<int>(c) + 1, cells[c]);
+        for (std::size_t c = 0; c < cells.size(); ++c)
+          full.table(t).set_cell(r, static_cast<int>(c) + 1, cells[c]);
       }
     if (full.Controllo_dati()) {
       state.SkipWithError("benchmark rules do not validate");
@@ -84,7 +101,8 @@ BENCHMARK(BM_OpenAndValidateModule)->DenseRange(0, 3)->Unit(benchmark::kMillisec
 
 // Creating a module dialog (FormCreate): what each module adds to start-up.
 void BM_CreateModuleDialog(benchmark::State& state) {
-  const modules::ModuleDesc& desc = *modules::module_table()[static_cast<std::size_t>(state.range(0))];
+  const modules::ModuleDesc& desc =
+      *modules::module_table()[static_cast<std::size_t>(state.range(0))];
   common::RecordingMessenger messenger;
   bench::NoFileDialogs dialogs;
   app::AppState app_state;

@@ -18,7 +18,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string_view rest(reinterpret_cast<const char*>(data + 1), size - 1);
   const std::size_t cut = rest.find('\0');
   const std::string_view xml = rest.substr(0, cut);
-  const std::string_view csv = cut == std::string_view::npos ? std::string_view() : rest.substr(cut + 1);
+  const std::string_view csv =
+      cut == std::string_view::npos ? std::string_view() : rest.substr(cut + 1);
 
   modules::ModuleRules rules(desc);
   rules.reset_and_prepare({});
@@ -45,7 +46,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string text = rules.document_text();
     if (second.document_text() != text) __builtin_trap();
     // Export of the same rules gives the same bytes again.
-    if (modules::export_table_csv(second, t, options.delimiter.value_or(';')) != out) __builtin_trap();
+    if (modules::export_table_csv(second, t, options.delimiter.value_or(';')) != out)
+      __builtin_trap();
     // And the file it writes loads back to the same file, unless the readers'
     // bounds refuse it (the command line then writes nothing).
     if (!modules::unreadable_file_reason(rules)) {

@@ -12,7 +12,8 @@
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string_view text(reinterpret_cast<const char*>(data), size);
   const common::XmlCheck check = common::check_well_formed(text);
-  if (check.status == common::XmlCheck::Status::Malformed && (check.line < 1 || check.column < 1 || check.reason.empty()))
+  if (check.status == common::XmlCheck::Status::Malformed &&
+      (check.line < 1 || check.column < 1 || check.reason.empty()))
     __builtin_trap();
 
   pugi::xml_document doc;

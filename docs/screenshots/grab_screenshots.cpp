@@ -68,7 +68,6 @@ void grab_modal(const char* name, std::function<void(QWidget*)> prepare = {}) {
   t->start();
 }
 
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -109,9 +108,12 @@ int main(int argc, char** argv) {
   windows.par_gen->run();
 
   const std::vector<std::vector<std::string>> rows = {
-      {"Y", "192.168.1.21", "0", "32", "0", "32", "20", "1", "101", "1", "100", "Default", "Default", "Main_Drive"},
-      {"Y", "192.168.1.22", "32", "16", "32", "8", "50", "1", "103", "1", "102", "Default", "Default", "IO_Block_Safety"},
-      {"Y", "192.168.1.23", "48", "8", "40", "4", "20", "102", "100", "102", "101", "Default", "Default", "Valve_Terminal"}};
+      {"Y", "192.168.1.21", "0", "32", "0", "32", "20", "1", "101", "1", "100", "Default",
+       "Default", "Main_Drive"},
+      {"Y", "192.168.1.22", "32", "16", "32", "8", "50", "1", "103", "1", "102", "Default",
+       "Default", "IO_Block_Safety"},
+      {"Y", "192.168.1.23", "48", "8", "40", "4", "20", "102", "100", "102", "101", "Default",
+       "Default", "Valve_Terminal"}};
   grab_modal("ethernetip_access", [&](QWidget*) {
     auto* model = windows.ethernetip_access->grid_model();
     for (std::size_t r = 0; r < rows.size(); ++r)
@@ -165,7 +167,8 @@ int main(int argc, char** argv) {
   }
   // Their helpers: the engineering-unit picker, the topic-template editor and
   // the GSDML file name.
-  auto* bacnet = static_cast<ui::TFBACnetSlaveSetAccess*>(windows.module_dialog("TFBACnetSlaveSetAccess"));
+  auto* bacnet =
+      static_cast<ui::TFBACnetSlaveSetAccess*>(windows.module_dialog("TFBACnetSlaveSetAccess"));
   grab_modal("module_TFBACnet_Eng_Unit");
   bacnet->eng_unit()->pick("62");
   auto* mqtt = static_cast<ui::TFMQTT_Set_Topic*>(windows.module_dialog("TFMQTT_Set_Topic"));

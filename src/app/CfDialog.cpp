@@ -8,7 +8,8 @@ namespace ui {
 CfDialog::CfDialog(AppContext& ctx, const char* class_name, QWidget* parent, Build build)
     : QDialog(parent), ctx_(ctx), built_(build == Build::Now) {
   setObjectName(QString::fromLatin1(class_name));
-  setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
+  setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                 Qt::WindowCloseButtonHint);
   setModal(true);
   install_double_click_guard();
   apply_window_style(this);

@@ -22,7 +22,8 @@ class CfDialog : public QDialog, public LangWindow {
   Q_OBJECT
  public:
   enum class Build { Now, OnFirstShow };
-  CfDialog(AppContext& ctx, const char* class_name, QWidget* parent = nullptr, Build build = Build::Now);
+  CfDialog(AppContext& ctx, const char* class_name, QWidget* parent = nullptr,
+           Build build = Build::Now);
   int run() { return exec(); }
 
   // Builds the widgets if that has not happened yet.

@@ -35,7 +35,7 @@ namespace {
 const QFont& window_font() {
   static const QFont font = [] {
     QFont f = QFontDatabase::hasFamily(QStringLiteral("Verdana")) ? QFont(QStringLiteral("Verdana"))
-                                                                   : QApplication::font();
+                                                                  : QApplication::font();
     f.setPointSize(8);
     return f;
   }();
@@ -69,7 +69,8 @@ class PressedButtonStyle final : public QProxyStyle {
     if (pe == PE_IndicatorItemViewItemCheck) return draw_grid_check(opt, p);
     const bool button_panel =
         pe == PE_PanelButtonCommand || pe == PE_PanelButtonTool || pe == PE_PanelButtonBevel;
-    if (!button_panel || !(opt->state & State_Sunken)) return QProxyStyle::drawPrimitive(pe, opt, p, w);
+    if (!button_panel || !(opt->state & State_Sunken))
+      return QProxyStyle::drawPrimitive(pe, opt, p, w);
     auto pressed = [](auto copy) {
       copy.palette.setColor(QPalette::Button, kPressed);
       return copy;
@@ -127,7 +128,8 @@ const QIcon& standard_icon(QStyle::StandardPixmap which) {
   // of showing the main window.
   static std::map<QStyle::StandardPixmap, QIcon> cache;
   auto it = cache.find(which);
-  if (it == cache.end()) it = cache.emplace(which, QIcon(QApplication::style()->standardPixmap(which))).first;
+  if (it == cache.end())
+    it = cache.emplace(which, QIcon(QApplication::style()->standardPixmap(which))).first;
   return it->second;
 }
 
@@ -227,7 +229,8 @@ void set_caption(QWidget* w, const QString& caption) {
 }
 
 void set_hint(QWidget* w, const QString& hint) {
-  w->setToolTip(hint.trimmed().isEmpty() ? QString() : plain_tooltip(hint));  // no empty tooltip box
+  w->setToolTip(hint.trimmed().isEmpty() ? QString()
+                                         : plain_tooltip(hint));  // no empty tooltip box
   w->setAccessibleDescription(hint);
   if (w->accessibleName().isEmpty()) w->setAccessibleName(hint.trimmed());
 }
@@ -383,7 +386,8 @@ common::Messenger::Answer BusyMessenger::ask_yes_no_cancel(const std::string& te
 std::optional<std::string> BusyFileDialogs::open_file(const std::string& title,
                                                       const std::string& start_dir,
                                                       const std::string& filter) {
-  return without_busy_cursor(cursor_, true, [&] { return to_.open_file(title, start_dir, filter); });
+  return without_busy_cursor(cursor_, true,
+                             [&] { return to_.open_file(title, start_dir, filter); });
 }
 
 std::optional<std::string> BusyFileDialogs::save_file(const std::string& title,

@@ -106,7 +106,8 @@ class BusyFileDialogs final : public common::FileDialogs {
   std::optional<std::string> open_file(const std::string& title, const std::string& start_dir,
                                        const std::string& filter) override;
   std::optional<std::string> save_file(const std::string& title, const std::string& start_dir,
-                                       const std::string& filter, const std::string& default_ext) override;
+                                       const std::string& filter,
+                                       const std::string& default_ext) override;
 
  private:
   common::FileDialogs& to_;

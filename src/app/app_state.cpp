@@ -27,7 +27,8 @@ void start_up(AppState& s, const fs::path& dir_program) {
   s.set_program_dir(dir_program);
   for (const fs::path& d : {s.Dir_Master, s.Dir_Projects, s.Dir_Language})
 #ifdef _WIN32
-    if (!common::exists(d)) ::CreateDirectoryW(d.c_str(), nullptr);  // one level; a failure shows later
+    if (!common::exists(d))
+      ::CreateDirectoryW(d.c_str(), nullptr);  // one level; a failure shows later
 #else
     if (!common::exists(d)) ::mkdir(d.c_str(), 0777);  // one level; a failure shows later
 #endif

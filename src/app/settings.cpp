@@ -64,7 +64,8 @@ std::string settings_document(const ConfSettings& s) {
   return common::serialize_project_xml(doc);
 }
 
-common::WriteResult write_settings(const std::filesystem::path& dir_program, const ConfSettings& s) {
+common::WriteResult write_settings(const std::filesystem::path& dir_program,
+                                   const ConfSettings& s) {
   return common::write_file_atomic(dir_program / kSettingsFileName, settings_document(s));
 }
 

@@ -44,7 +44,8 @@ int run_compile(const std::vector<std::string>& args, std::ostream& out, std::os
   if (const std::string notice = image::notice_message(r.compile, table); !notice.empty())
     err << notice << "\n";
   if (r.was_interrupted)
-    err << "cf40710-cli: an interrupted compile had left bank files that may not belong together; both are replaced now\n";
+    err << "cf40710-cli: an interrupted compile had left bank files that may not belong together; "
+           "both are replaced now\n";
   const auto& b = r.compile.image.bank1;
   out << "Wrote " << r.write.bank1.file << " (" << image::kBank1Size << " bytes) and "
       << r.write.bank2.file << " (" << image::kBank2Size
@@ -69,7 +70,8 @@ int run_inspect(const std::vector<std::string>& args, std::ostream& out, std::os
   }
   if (interrupted) {
     err << "cf40710-cli: " << image::project_paths(dir).bin.string()
-        << ": a compile was interrupted while it replaced the bank files; they may not belong together: compile again\n";
+        << ": a compile was interrupted while it replaced the bank files; they may not belong "
+           "together: compile again\n";
     ok = false;
   } else if (!image::pair_mismatches(files).empty()) {
     err << "cf40710-cli: bank 1 and bank 2 do not belong together\n";
@@ -85,7 +87,8 @@ const Registrar kCompile(
      "does. A project file that is not well-formed XML or exists but cannot be "
      "read, or a bank file that cannot be written, fails with exit status 1; both "
      "new images are written before either old file is replaced, and a pair that an "
-     "interrupted compile left mixed is replaced (inspect reports it). When the rules file holds more than "
+     "interrupted compile left mixed is replaced (inspect reports it). When the rules file holds "
+     "more than "
      "10 enabled connections, only the first 10 are compiled and a warning is "
      "printed on standard error.",
      run_compile, 30});

@@ -32,8 +32,14 @@ class QuestionAnswerer : public common::Messenger {
   void error(const std::string& text) override { last = text; }
   void warning(const std::string& text) override { last = text; }
   void information(const std::string& text) override { last = text; }
-  Answer ask_yes_no(const std::string& text) override { last = text; return answer_; }
-  Answer ask_yes_no_cancel(const std::string& text) override { last = text; return answer_; }
+  Answer ask_yes_no(const std::string& text) override {
+    last = text;
+    return answer_;
+  }
+  Answer ask_yes_no_cancel(const std::string& text) override {
+    last = text;
+    return answer_;
+  }
 
  private:
   Answer answer_;
@@ -53,7 +59,8 @@ const char* const kUsage =
 
 std::string module_names() {
   std::string s;
-  for (const modules::ModuleDesc* d : modules::module_table()) s += (s.empty() ? "" : ", ") + d->cli_name;
+  for (const modules::ModuleDesc* d : modules::module_table())
+    s += (s.empty() ? "" : ", ") + d->cli_name;
   return s;
 }
 
@@ -64,14 +71,16 @@ int pick_table(const modules::ModuleDesc& desc, bool given, const std::string& n
     const int t = desc.table_index(name);
     if (t < 0) {
       err << "cf40710-cli: module " << desc.cli_name << " has no table " << name << " (tables:";
-      for (std::size_t i = 0; i < desc.tables.size(); ++i) err << " " << desc.table_name(static_cast<int>(i));
+      for (std::size_t i = 0; i < desc.tables.size(); ++i)
+        err << " " << desc.table_name(static_cast<int>(i));
       err << ")\n";
     }
     return t;
   }
   if (desc.tables.size() == 1) return 0;
   err << "cf40710-cli: module " << desc.cli_name << " has two tables, choose one with --table:";
-  for (std::size_t i = 0; i < desc.tables.size(); ++i) err << " " << desc.table_name(static_cast<int>(i));
+  for (std::size_t i = 0; i < desc.tables.size(); ++i)
+    err << " " << desc.table_name(static_cast<int>(i));
   err << "\n";
   return -1;
 }
@@ -84,7 +93,8 @@ std::optional<char> parse_delimiter(const std::string& text) {
 }
 
 // Every module and table: its name for --table, its file and its rules now.
-int run_list(const fs::path& dir, const lang::LangTable& texts, std::ostream& out, std::ostream& err) {
+int run_list(const fs::path& dir, const lang::LangTable& texts, std::ostream& out,
+             std::ostream& err) {
   int status = 0;
   for (const modules::ModuleDesc* desc : modules::module_table()) {
     modules::ModuleRules rules(*desc);
@@ -189,7 +199,8 @@ int run_table(const std::vector<std::string>& all, std::ostream& out, std::ostre
   const common::ReadResult csv = common::read_file(csv_file, modules::kMaxCsvFileSize);
   if (!csv.ok()) {
     err << "cf40710-cli: " << csv_file.string() << ": "
-        << (csv.status == common::ReadResult::Status::Missing ? std::string("no such file") : csv.reason)
+        << (csv.status == common::ReadResult::Status::Missing ? std::string("no such file")
+                                                              : csv.reason)
         << "\n";
     return kExitRefused;
   }
@@ -220,7 +231,8 @@ int run_table(const std::vector<std::string>& all, std::ostream& out, std::ostre
       return kExitInvalid;
     case modules::OkResult::Declined:
       out << shown << "\n";
-      err << "cf40710-cli: " << desc->file << " not written; --drop writes it without those rules\n";
+      err << "cf40710-cli: " << desc->file
+          << " not written; --drop writes it without those rules\n";
       return kExitInvalid;
     case modules::OkResult::WriteFailed:
       err << shown << "\n";
@@ -231,7 +243,8 @@ int run_table(const std::vector<std::string>& all, std::ostream& out, std::ostre
 
 const Registrar kTable(
     {"table",
-     "table list PROJECT_DIR | table export PROJECT_DIR MODULE [--table NAME] [--delimiter ,|;|tab] "
+     "table list PROJECT_DIR | table export PROJECT_DIR MODULE [--table NAME] [--delimiter "
+     ",|;|tab] "
      "| table import PROJECT_DIR MODULE [--table NAME] [--delimiter ,|;|tab] [--allow-empty] "
      "[--drop] FILE.csv",
      "list prints every module and table, TAB-separated: MODULE, the table's NAME for --table, "

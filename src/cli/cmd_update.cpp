@@ -115,8 +115,8 @@ int run_update(const std::vector<std::string>& in, std::ostream& out, std::ostre
   common::FileLock lock;
   common::WriteResult lock_failure;
   const update::FolderLock locked = update::lock_program_folder(
-      lock, dir_program, a.wait,
-      [&] { out << texts.text(update::kEntryUpdateWaits) << std::endl; }, lock_failure);
+      lock, dir_program, a.wait, [&] { out << texts.text(update::kEntryUpdateWaits) << std::endl; },
+      lock_failure);
   if (locked == update::FolderLock::Busy) {
     err << texts.text(update::kEntryUpdateRunning) << dir_program.string() << "\n";
     return 1;

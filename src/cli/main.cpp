@@ -18,7 +18,8 @@ namespace {
 
 const std::vector<cli::Command>& commands() {
   auto& list = cli::registry();
-  std::stable_sort(list.begin(), list.end(), [](const auto& a, const auto& b) { return a.order < b.order; });
+  std::stable_sort(list.begin(), list.end(),
+                   [](const auto& a, const auto& b) { return a.order < b.order; });
   return list;
 }
 
@@ -48,7 +49,9 @@ std::string wrap(const std::string& text, const std::string& first, const std::s
   if (!line.empty()) out += indent + line + "\n";
   return out;
 }
-std::string wrap(const std::string& text, const std::string& indent) { return wrap(text, indent, indent); }
+std::string wrap(const std::string& text, const std::string& indent) {
+  return wrap(text, indent, indent);
+}
 
 // A command's help: its usage, then each paragraph of its text ("\n" starts
 // one) wrapped on its own.
@@ -90,7 +93,8 @@ int unknown(const char* what, const std::string& arg, const std::string& help) {
 void print_help(std::ostream& out) {
   out << "Usage: cf40710-cli COMMAND [ARGUMENTS]\n\n"
          "The CF40710 configurator's core on the command line.\n\nCommands:\n";
-  for (const auto& c : commands()) out << wrap(c.usage, "  ", "      ") << paragraphs(c.summary, "      ");
+  for (const auto& c : commands())
+    out << wrap(c.usage, "  ", "      ") << paragraphs(c.summary, "      ");
   out << "  --help, -h\n      Show this text.\n";
   out << "  --version\n      Show the product code and version.\n";
 }

@@ -38,7 +38,8 @@ void QtFileDialogs::keep_state_in_program_folder() const {
 #endif
 }
 
-std::optional<std::string> QtFileDialogs::open_file(const std::string& title, const std::string& start_dir,
+std::optional<std::string> QtFileDialogs::open_file(const std::string& title,
+                                                    const std::string& start_dir,
                                                     const std::string& filter) {
   keep_state_in_program_folder();
   QString f = QFileDialog::getOpenFileName(parent_window(), QString::fromStdString(title),
@@ -47,10 +48,13 @@ std::optional<std::string> QtFileDialogs::open_file(const std::string& title, co
   return f.toStdString();
 }
 
-std::optional<std::string> QtFileDialogs::save_file(const std::string& title, const std::string& start_dir,
-                                                    const std::string& filter, const std::string& default_ext) {
+std::optional<std::string> QtFileDialogs::save_file(const std::string& title,
+                                                    const std::string& start_dir,
+                                                    const std::string& filter,
+                                                    const std::string& default_ext) {
   keep_state_in_program_folder();
-  QFileDialog d(parent_window(), QString::fromStdString(title), QString::fromStdString(start_dir), qt_filter(filter));
+  QFileDialog d(parent_window(), QString::fromStdString(title), QString::fromStdString(start_dir),
+                qt_filter(filter));
   d.setAcceptMode(QFileDialog::AcceptSave);
   QString ext = QString::fromStdString(default_ext);
   ext.remove("*.");

@@ -15,7 +15,8 @@ class QtFileDialogs : public common::FileDialogs {
   std::optional<std::string> open_file(const std::string& title, const std::string& start_dir,
                                        const std::string& filter) override;
   std::optional<std::string> save_file(const std::string& title, const std::string& start_dir,
-                                       const std::string& filter, const std::string& default_ext) override;
+                                       const std::string& filter,
+                                       const std::string& default_ext) override;
 
  private:
   void keep_state_in_program_folder() const;

@@ -63,7 +63,8 @@ std::string decode_utf16(std::string_view bytes, bool big_endian) {
   out.reserve(bytes.size());
   const std::size_t units = bytes.size() / 2;
   auto unit = [&](std::size_t k) -> char16_t {
-    auto a = static_cast<unsigned char>(bytes[2 * k]), b = static_cast<unsigned char>(bytes[2 * k + 1]);
+    auto a = static_cast<unsigned char>(bytes[2 * k]),
+         b = static_cast<unsigned char>(bytes[2 * k + 1]);
     return big_endian ? static_cast<char16_t>((a << 8) | b) : static_cast<char16_t>((b << 8) | a);
   };
   for (std::size_t k = 0; k < units; ++k) {

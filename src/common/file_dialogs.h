@@ -9,10 +9,13 @@ namespace common {
 class FileDialogs {
  public:
   virtual ~FileDialogs() = default;
-  virtual std::optional<std::string> open_file(const std::string& title, const std::string& start_dir,
+  virtual std::optional<std::string> open_file(const std::string& title,
+                                               const std::string& start_dir,
                                                const std::string& filter) = 0;
-  virtual std::optional<std::string> save_file(const std::string& title, const std::string& start_dir,
-                                               const std::string& filter, const std::string& default_ext) = 0;
+  virtual std::optional<std::string> save_file(const std::string& title,
+                                               const std::string& start_dir,
+                                               const std::string& filter,
+                                               const std::string& default_ext) = 0;
 };
 
 }  // namespace common

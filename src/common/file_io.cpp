@@ -22,7 +22,8 @@ namespace detail {
 std::string random_suffix() {
   thread_local std::mt19937_64 gen([] {
     std::random_device rd;
-    const auto t = static_cast<std::uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count());
+    const auto t =
+        static_cast<std::uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count());
 #ifdef _WIN32
     const auto pid = static_cast<std::uint64_t>(::GetCurrentProcessId());
 #else
@@ -42,7 +43,8 @@ using detail::kTempSuffixLength;
 
 bool is_temporary_of(const fs::path& path, std::string_view entry_name) {
   const std::string prefix = "." + path.filename().string() + ".";
-  if (entry_name.size() != prefix.size() + kTempSuffixLength || entry_name.substr(0, prefix.size()) != prefix)
+  if (entry_name.size() != prefix.size() + kTempSuffixLength ||
+      entry_name.substr(0, prefix.size()) != prefix)
     return false;
   for (char c : entry_name.substr(prefix.size()))
     if (!std::strchr(kTempAlphabet, c) || c == '\0') return false;
@@ -63,7 +65,8 @@ std::vector<WriteResult> write_set(const std::vector<std::pair<fs::path, std::st
   auto not_written = [&](std::size_t from, const std::string& because) {
     for (std::size_t j = from; j < files.size(); ++j) {
       discard(staged[j]);
-      results[j] = {false, files[j].first.string(), "not written, because " + because + " could not be written"};
+      results[j] = {false, files[j].first.string(),
+                    "not written, because " + because + " could not be written"};
     }
   };
   for (std::size_t i = 0; i < files.size(); ++i) {
@@ -89,13 +92,15 @@ std::vector<WriteResult> write_set(const std::vector<std::pair<fs::path, std::st
     std::string names;
     for (const auto& f : files) names += f.first.filename().string() + "\n";
     const WriteResult m = detail::hold_marker(marker, names);
-    const bool in_place = std::any_of(staged.begin(), staged.end(), [](const detail::Staged& s) { return s.in_place; });
+    const bool in_place = std::any_of(staged.begin(), staged.end(),
+                                      [](const detail::Staged& s) { return s.in_place; });
     if (!m.ok && in_place) {
       marked = false;
     } else if (!m.ok) {
       for (std::size_t j = 0; j < files.size(); ++j) {
         discard(staged[j]);
-        results[j] = {false, files[j].first.string(), "not written, because " + m.file + " could not be written: " + m.reason};
+        results[j] = {false, files[j].first.string(),
+                      "not written, because " + m.file + " could not be written: " + m.reason};
       }
       return results;
     }
@@ -127,7 +132,9 @@ std::vector<WriteResult> write_files_atomic(
   return write_set(files, &marker);
 }
 
-SetState file_set_state(const fs::path& marker, bool wait) { return detail::marker_state(marker, wait); }
+SetState file_set_state(const fs::path& marker, bool wait) {
+  return detail::marker_state(marker, wait);
+}
 
 bool is_directory(const fs::path& path) {
   std::error_code ec;

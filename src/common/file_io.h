@@ -76,7 +76,8 @@ SetState file_set_state(const fs::path& marker, bool wait = true);
 // whose name `is_target` accepts: for names that change from one save to the
 // next (dated names), whose temporaries the next save would not find. A
 // temporary that a live writer holds is left alone.
-void remove_stale_temporaries(const fs::path& dir, const std::function<bool(std::string_view)>& is_target);
+void remove_stale_temporaries(const fs::path& dir,
+                              const std::function<bool(std::string_view)>& is_target);
 
 // An exclusive lock on a lock file, held until release or destruction (and
 // released by the system when the process ends, however it ends).

@@ -46,9 +46,10 @@ fs::path directory_of(const fs::path& path) {
 // Whether `path` still names the file open as `fd` (a holder may have
 // removed it between our open and our lock).
 bool still_named(int fd, const fs::path& path) {
-  struct stat held {}, named {};
-  return ::fstat(fd, &held) == 0 && ::lstat(path.c_str(), &named) == 0 && held.st_dev == named.st_dev &&
-         held.st_ino == named.st_ino;
+  struct stat held {
+  }, named{};
+  return ::fstat(fd, &held) == 0 && ::lstat(path.c_str(), &named) == 0 &&
+         held.st_dev == named.st_dev && held.st_ino == named.st_ino;
 }
 
 // Flocks that a signal interrupts are taken again.
@@ -161,7 +162,8 @@ void release_marker(Marker& m, bool remove) {
 
 SetState marker_state(const fs::path& marker, bool wait) {
   for (;;) {
-    const int fd = ::open(marker.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY);
+    const int fd =
+        ::open(marker.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY);
     if (fd < 0) return errno == ENOENT ? SetState::Complete : SetState::Interrupted;
     if (flock_retry(fd, LOCK_SH | LOCK_NB) != 0) {
       if (!wait) {
@@ -193,7 +195,8 @@ WriteResult stage(const fs::path& path, std::string_view data, Staged& s) {
   };
   s.path = path;
   s.data = data;
-  struct stat old {}, entry {};
+  struct stat old {
+  }, entry{};
   bool has_old = false;
   const bool is_link = ::lstat(path.c_str(), &entry) == 0 && S_ISLNK(entry.st_mode);
   if (::stat(path.c_str(), &old) == 0) {
@@ -228,8 +231,10 @@ WriteResult stage(const fs::path& path, std::string_view data, Staged& s) {
     if (has_old && (err == EACCES || err == EPERM)) {
       // Rewriting in place writes through whatever the name leads to: never
       // through a link, nor into a file that other names share.
-      if (is_link) return fail("the folder takes no new file, and a symbolic link is not written through");
-      if (old.st_nlink > 1) return fail("the folder takes no new file, and the file has further hard links");
+      if (is_link)
+        return fail("the folder takes no new file, and a symbolic link is not written through");
+      if (old.st_nlink > 1)
+        return fail("the folder takes no new file, and the file has further hard links");
       s.in_place = true;
       return r;
     }
@@ -237,7 +242,8 @@ WriteResult stage(const fs::path& path, std::string_view data, Staged& s) {
   }
   if (has_old) {
     // Owner first: a change of owner may clear set-id bits that the mode restores.
-    if (::fchown(fd, old.st_uid, old.st_gid) != 0) (void)!::fchown(fd, static_cast<uid_t>(-1), old.st_gid);
+    if (::fchown(fd, old.st_uid, old.st_gid) != 0)
+      (void)!::fchown(fd, static_cast<uid_t>(-1), old.st_gid);
     ::fchmod(fd, old.st_mode & 07777);
   }
   s.fd = fd;
@@ -270,8 +276,9 @@ WriteResult commit(Staged& s) {
     if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_nlink > 1) {
       ::close(fd);
       r.ok = false;
-      r.reason = st.st_nlink > 1 ? "the folder takes no new file, and the file has further hard links"
-                                 : "it is not a regular file";
+      r.reason = st.st_nlink > 1
+                     ? "the folder takes no new file, and the file has further hard links"
+                     : "it is not a regular file";
       return r;
     }
     int err = write_all(fd, s.data);
@@ -294,7 +301,8 @@ WriteResult commit(Staged& s) {
 
 }  // namespace detail
 
-void remove_stale_temporaries(const fs::path& dir, const std::function<bool(std::string_view)>& is_target) {
+void remove_stale_temporaries(const fs::path& dir,
+                              const std::function<bool(std::string_view)>& is_target) {
   detail::remove_stale(dir, is_target);
 }
 

@@ -10,7 +10,8 @@
 namespace common::detail {
 
 inline constexpr std::size_t kTempSuffixLength = 6;
-inline constexpr char kTempAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+inline constexpr char kTempAlphabet[] =
+    "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
 
 // kTempSuffixLength characters of kTempAlphabet, different at each call.
 std::string random_suffix();
@@ -24,8 +25,8 @@ struct Staged {
   bool in_place = false;
   // The open temporary, held (and on POSIX locked) until commit or discard:
   // while it is held, no other writer takes the temporary for a stale one.
-  int fd = -1;               // POSIX
-  void* handle = nullptr;    // Windows
+  int fd = -1;             // POSIX
+  void* handle = nullptr;  // Windows
 };
 
 // A marker file held open and locked while a set of files is replaced.

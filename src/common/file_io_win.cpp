@@ -78,10 +78,12 @@ DWORD write_all(HANDLE h, std::string_view data) {
 // through the narrow form of a path).
 bool is_temporary_name(const fs::path& path, std::wstring_view entry) {
   const std::wstring prefix = L"." + path.filename().native() + L".";
-  if (entry.size() != prefix.size() + detail::kTempSuffixLength || entry.substr(0, prefix.size()) != prefix)
+  if (entry.size() != prefix.size() + detail::kTempSuffixLength ||
+      entry.substr(0, prefix.size()) != prefix)
     return false;
   for (wchar_t c : entry.substr(prefix.size()))
-    if (c == 0 || c > 0x7f || !std::strchr(detail::kTempAlphabet, static_cast<char>(c))) return false;
+    if (c == 0 || c > 0x7f || !std::strchr(detail::kTempAlphabet, static_cast<char>(c)))
+      return false;
   return true;
 }
 
@@ -94,11 +96,14 @@ void remove_stale(const fs::path& dir, const std::function<bool(std::string_view
   HANDLE h = ::FindFirstFileW(pattern.c_str(), &found);
   if (h == INVALID_HANDLE_VALUE) return;
   do {
-    if (found.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) continue;
-    const std::wstring_view name = found.cFileName;
-    if (name.size() < detail::kTempSuffixLength + 3 || name[name.size() - detail::kTempSuffixLength - 1] != L'.')
+    if (found.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT))
       continue;
-    const fs::path target(std::wstring(name.substr(1, name.size() - detail::kTempSuffixLength - 2)));
+    const std::wstring_view name = found.cFileName;
+    if (name.size() < detail::kTempSuffixLength + 3 ||
+        name[name.size() - detail::kTempSuffixLength - 1] != L'.')
+      continue;
+    const fs::path target(
+        std::wstring(name.substr(1, name.size() - detail::kTempSuffixLength - 2)));
     if (!is_target(win::narrow(target.native())) || !is_temporary_name(target, name)) continue;
     ::DeleteFileW((dir / found.cFileName).c_str());
   } while (::FindNextFileW(h, &found));
@@ -129,7 +134,8 @@ void unlock_handle(HANDLE h) {
 // A file that its holder removed stays until its last handle is closed.
 bool delete_pending(HANDLE h) {
   FILE_STANDARD_INFO info{};
-  return ::GetFileInformationByHandleEx(h, FileStandardInfo, &info, sizeof info) && info.DeletePending;
+  return ::GetFileInformationByHandleEx(h, FileStandardInfo, &info, sizeof info) &&
+         info.DeletePending;
 }
 
 // Opens or creates `path` and takes its exclusive lock: 0 when locked, 1 when
@@ -137,11 +143,12 @@ bool delete_pending(HANDLE h) {
 DWORD lock_path(const fs::path& path, bool wait, void*& out) {
   for (;;) {
     HANDLE h = ::CreateFileW(path.c_str(), GENERIC_READ | GENERIC_WRITE,
-                             FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_ALWAYS,
-                             FILE_ATTRIBUTE_NORMAL, nullptr);
+                             FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                             OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (h == INVALID_HANDLE_VALUE) {
       const DWORD err = ::GetLastError();
-      if (err == ERROR_ACCESS_DENIED && ::GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES &&
+      if (err == ERROR_ACCESS_DENIED &&
+          ::GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES &&
           !(::GetFileAttributesW(path.c_str()) & FILE_ATTRIBUTE_DIRECTORY)) {
         ::Sleep(1);  // being removed by its holder
         continue;
@@ -188,8 +195,9 @@ WriteResult hold_marker(Marker& m, std::string_view content) {
   if (err == 0) {
     HANDLE h = static_cast<HANDLE>(m.handle);
     LARGE_INTEGER zero{};
-    werr = ::SetFilePointerEx(h, zero, nullptr, FILE_BEGIN) && ::SetEndOfFile(h) ? write_all(h, content)
-                                                                                  : ::GetLastError();
+    werr = ::SetFilePointerEx(h, zero, nullptr, FILE_BEGIN) && ::SetEndOfFile(h)
+               ? write_all(h, content)
+               : ::GetLastError();
     if (werr == 0 && !::FlushFileBuffers(h)) werr = ::GetLastError();
   }
   if (werr != 0) {
@@ -208,8 +216,9 @@ void release_marker(Marker& m, bool remove) {
 
 SetState marker_state(const fs::path& marker, bool wait) {
   for (int tries = 0;; ++tries) {
-    HANDLE h = ::CreateFileW(marker.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                             nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    HANDLE h = ::CreateFileW(marker.c_str(), GENERIC_READ,
+                             FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                             OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (h == INVALID_HANDLE_VALUE) {
       const DWORD err = ::GetLastError();
       if (is_no_such_file(err)) return SetState::Complete;
@@ -271,9 +280,10 @@ WriteResult stage(const fs::path& path, std::string_view data, Staged& s) {
   HANDLE created = INVALID_HANDLE_VALUE;
   DWORD err = 0;
   for (int attempt = 0; attempt < 100 && created == INVALID_HANDLE_VALUE; ++attempt) {
-    const fs::path tmp = dir / (L"." + path.filename().native() + L"." + win::widen(random_suffix()));
-    created = ::CreateFileW(tmp.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL,
-                            nullptr);
+    const fs::path tmp =
+        dir / (L"." + path.filename().native() + L"." + win::widen(random_suffix()));
+    created = ::CreateFileW(tmp.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                            FILE_ATTRIBUTE_NORMAL, nullptr);
     if (created != INVALID_HANDLE_VALUE) {
       s.temp = path_text(tmp);
       break;
@@ -289,7 +299,8 @@ WriteResult stage(const fs::path& path, std::string_view data, Staged& s) {
       // through a link, nor into a file that other names share.
       if (attrs & FILE_ATTRIBUTE_REPARSE_POINT)
         return fail("the folder takes no new file, and a symbolic link is not written through");
-      if (links_of(path) > 1) return fail("the folder takes no new file, and the file has further hard links");
+      if (links_of(path) > 1)
+        return fail("the folder takes no new file, and the file has further hard links");
       s.in_place = true;
       return r;
     }
@@ -316,8 +327,9 @@ WriteResult commit(Staged& s) {
   };
   if (s.in_place) {
     // The link itself is opened, never what it leads to.
-    Handle h(::CreateFileW(s.path.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                           nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
+    Handle h(::CreateFileW(
+        s.path.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+        nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
     if (!h.valid()) return fail(::GetLastError());
     BY_HANDLE_FILE_INFORMATION info{};
     if (::GetFileType(h.get()) != FILE_TYPE_DISK || !::GetFileInformationByHandle(h.get(), &info) ||
@@ -325,8 +337,9 @@ WriteResult commit(Staged& s) {
       r.ok = false;
       r.reason = (info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT)
                      ? "the folder takes no new file, and a symbolic link is not written through"
-                 : info.nNumberOfLinks > 1 ? "the folder takes no new file, and the file has further hard links"
-                                           : "it is not a regular file";
+                 : info.nNumberOfLinks > 1
+                     ? "the folder takes no new file, and the file has further hard links"
+                     : "it is not a regular file";
       return r;
     }
     DWORD err = write_all(h.get(), s.data);
@@ -360,7 +373,8 @@ WriteResult commit(Staged& s) {
 
 }  // namespace detail
 
-void remove_stale_temporaries(const fs::path& dir, const std::function<bool(std::string_view)>& is_target) {
+void remove_stale_temporaries(const fs::path& dir,
+                              const std::function<bool(std::string_view)>& is_target) {
   remove_stale(dir, is_target);
 }
 
@@ -408,7 +422,8 @@ ReadResult read_file(const fs::path& path, std::size_t max_size) {
   char buf[65536];
   for (;;) {
     DWORD n = 0;
-    if (!::ReadFile(h.get(), buf, sizeof buf, &n, nullptr)) return unreadable(win::error_text(::GetLastError()));
+    if (!::ReadFile(h.get(), buf, sizeof buf, &n, nullptr))
+      return unreadable(win::error_text(::GetLastError()));
     if (n == 0) break;
     if (data.size() + n > max_size) {
       r.status = ReadResult::Status::TooLarge;

@@ -195,8 +195,7 @@ HttpResponse PosixHttpClient::get(const std::string& host, std::uint16_t port,
                                   const std::vector<HttpHeader>& headers) {
   const Clock::time_point start = Clock::now();
   const Clock::time_point deadline = start + limits_.total_timeout;
-  if (build_http_get_request(host, port, path_and_query, headers).empty() ||
-      !valid_url_host(host))
+  if (build_http_get_request(host, port, path_and_query, headers).empty() || !valid_url_host(host))
     return failure("invalid request");
   if (port == 0) return failure("invalid port");
 
@@ -206,8 +205,9 @@ HttpResponse PosixHttpClient::get(const std::string& host, std::uint16_t port,
   if (!easy || !multi) return failure("HTTP library could not start");
   CURL* e = easy.get();
 
-  const std::string url = "http://" + (host.find(':') != std::string::npos ? "[" + host + "]" : host) +
-                          ":" + std::to_string(port) + path_and_query;
+  const std::string url = "http://" +
+                          (host.find(':') != std::string::npos ? "[" + host + "]" : host) + ":" +
+                          std::to_string(port) + path_and_query;
   curl_slist* raw_list = nullptr;
   bool accept_given = false;
   for (const auto& h : headers) {
@@ -270,8 +270,8 @@ HttpResponse PosixHttpClient::get(const std::string& host, std::uint16_t port,
       break;
     }
     auto wait = std::chrono::duration_cast<milliseconds>(until - now) + milliseconds(1);
-    curl_multi_poll(multi.get(), nullptr, 0, static_cast<int>(std::min<milliseconds::rep>(wait.count(), 1000)),
-                    nullptr);
+    curl_multi_poll(multi.get(), nullptr, 0,
+                    static_cast<int>(std::min<milliseconds::rep>(wait.count(), 1000)), nullptr);
   }
   CURLcode code = CURLE_OK;
   if (!timed_out) {

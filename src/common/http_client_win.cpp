@@ -132,8 +132,9 @@ HttpResponse WinHttpClient::get(const std::string& host, std::uint16_t port,
     Internet session(::WinHttpOpen(L"cf40710", WINHTTP_ACCESS_TYPE_NO_PROXY, WINHTTP_NO_PROXY_NAME,
                                    WINHTTP_NO_PROXY_BYPASS, 0));
     if (!session) return failure(last_error("WinHttpOpen"));
-    if (!::WinHttpSetTimeouts(session.get(), ms(limits_.connect_timeout), ms(limits_.connect_timeout),
-                              ms(limits_.read_timeout), ms(limits_.read_timeout)))
+    if (!::WinHttpSetTimeouts(session.get(), ms(limits_.connect_timeout),
+                              ms(limits_.connect_timeout), ms(limits_.read_timeout),
+                              ms(limits_.read_timeout)))
       return failure(last_error("WinHttpSetTimeouts"));
     Internet connection(::WinHttpConnect(session.get(), win::widen(host).c_str(), port, 0));
     if (!connection) return failure(last_error("connect"));
@@ -142,7 +143,8 @@ HttpResponse WinHttpClient::get(const std::string& host, std::uint16_t port,
                                           win::widen(path_and_query).c_str(), L"HTTP/1.0",
                                           WINHTTP_NO_REFERER, accept_all, 0));
     if (!request) return failure(last_error("request"));
-    DWORD off = WINHTTP_DISABLE_REDIRECTS | WINHTTP_DISABLE_COOKIES | WINHTTP_DISABLE_AUTHENTICATION;
+    DWORD off =
+        WINHTTP_DISABLE_REDIRECTS | WINHTTP_DISABLE_COOKIES | WINHTTP_DISABLE_AUTHENTICATION;
     ::WinHttpSetOption(request.get(), WINHTTP_OPTION_DISABLE_FEATURE, &off, sizeof off);
     if (!extra.empty() &&
         !::WinHttpAddRequestHeaders(request.get(), extra.c_str(), static_cast<DWORD>(extra.size()),
@@ -173,15 +175,17 @@ HttpResponse WinHttpClient::get(const std::string& host, std::uint16_t port,
     if (!::WinHttpReceiveResponse(request.get(), nullptr)) return failed("receive");
 
     DWORD header_bytes = 0;
-    ::WinHttpQueryHeaders(request.get(), WINHTTP_QUERY_RAW_HEADERS_CRLF, WINHTTP_HEADER_NAME_BY_INDEX,
-                          WINHTTP_NO_OUTPUT_BUFFER, &header_bytes, WINHTTP_NO_HEADER_INDEX);
+    ::WinHttpQueryHeaders(request.get(), WINHTTP_QUERY_RAW_HEADERS_CRLF,
+                          WINHTTP_HEADER_NAME_BY_INDEX, WINHTTP_NO_OUTPUT_BUFFER, &header_bytes,
+                          WINHTTP_NO_HEADER_INDEX);
     // The size is in bytes of UTF-16 text: one character per byte received.
     if (header_bytes / sizeof(wchar_t) > limits_.max_header_bytes)
       return done(failure("reply header too large"));
     DWORD status = 0;
     DWORD size = sizeof status;
     if (!::WinHttpQueryHeaders(request.get(), WINHTTP_QUERY_STATUS_CODE | WINHTTP_QUERY_FLAG_NUMBER,
-                               WINHTTP_HEADER_NAME_BY_INDEX, &status, &size, WINHTTP_NO_HEADER_INDEX))
+                               WINHTTP_HEADER_NAME_BY_INDEX, &status, &size,
+                               WINHTTP_NO_HEADER_INDEX))
       return failed("status");
 
     // The body's framing is checked here as well, the same for every WinHTTP.
@@ -216,7 +220,8 @@ HttpResponse WinHttpClient::get(const std::string& host, std::uint16_t port,
         return failed("receive", static_cast<int>(status));
       if (available == 0) break;
       DWORD n = 0;
-      if (!::WinHttpReadData(request.get(), buf, available < sizeof buf ? available : sizeof buf, &n))
+      if (!::WinHttpReadData(request.get(), buf, available < sizeof buf ? available : sizeof buf,
+                             &n))
         return failed("receive", static_cast<int>(status));
       if (n == 0) break;
       const std::uint64_t limit = length.value_or(UINT64_MAX);

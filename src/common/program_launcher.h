@@ -68,7 +68,8 @@ using SystemProcessPlatform = PosixProcessPlatform;
 
 // Windows command line for `program` and `arguments`, each quoted so that the
 // usual command-line splitting (and split_parameters) gives them back unchanged.
-std::string build_command_line(const std::string& program, const std::vector<std::string>& arguments);
+std::string build_command_line(const std::string& program,
+                               const std::vector<std::string>& arguments);
 
 // Time for the wait loop: a monotonic millisecond tick and a pause.
 struct WaitClock {

@@ -66,9 +66,8 @@ std::unique_ptr<StartedProcess> WinProcessPlatform::start(const std::string& pro
     PROCESS_INFORMATION pi{};
     // The application name is given, so the system neither searches PATH nor
     // reads the program name out of the command line.
-    if (!::CreateProcessW(exe.c_str(), command.data(), nullptr, nullptr, FALSE,
-                          0, nullptr, dir.empty() ? nullptr : dir.c_str(),
-                          &si, &pi))
+    if (!::CreateProcessW(exe.c_str(), command.data(), nullptr, nullptr, FALSE, 0, nullptr,
+                          dir.empty() ? nullptr : dir.c_str(), &si, &pi))
       return nullptr;
     ::CloseHandle(pi.hThread);
     return std::make_unique<WinProcess>(pi.hProcess, pi.dwProcessId);

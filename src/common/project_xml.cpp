@@ -113,7 +113,8 @@ XmlLoad load_xml_text(std::string_view text, pugi::xml_document& doc, const std:
     r.reason = check.reason;
     return r;
   }
-  pugi::xml_parse_result pr = doc.load_buffer(text.data(), text.size(), kParseOptions, pugi::encoding_auto);
+  pugi::xml_parse_result pr =
+      doc.load_buffer(text.data(), text.size(), kParseOptions, pugi::encoding_auto);
   if (!pr) {
     doc.reset();
     r.status = XmlLoad::Status::Malformed;
@@ -193,11 +194,14 @@ std::string serialize_project_xml(const pugi::xml_document& doc) {
     pugi::xml_document safe;
     safe.reset(doc);
     make_xml_safe(safe);
-    safe.save(s, "  ", pugi::format_indent | pugi::format_no_declaration | pugi::format_no_empty_element_tags,
-              pugi::encoding_utf8);
+    safe.save(
+        s, "  ",
+        pugi::format_indent | pugi::format_no_declaration | pugi::format_no_empty_element_tags,
+        pugi::encoding_utf8);
     return s.str();
   }
-  doc.save(s, "  ", pugi::format_indent | pugi::format_no_declaration | pugi::format_no_empty_element_tags,
+  doc.save(s, "  ",
+           pugi::format_indent | pugi::format_no_declaration | pugi::format_no_empty_element_tags,
            pugi::encoding_utf8);
   return s.str();
 }

@@ -16,8 +16,8 @@ struct CheckState {
   std::size_t attributes = 0;
   std::size_t depth = 0;
   std::size_t other_nodes = 0;  // comments and processing instructions
-  std::string limit;    // set when a bound stopped the parse
-  std::string refused;  // set when a document type declaration stopped it
+  std::string limit;            // set when a bound stopped the parse
+  std::string refused;          // set when a document type declaration stopped it
   int refused_line = 0, refused_column = 0;
 };
 
@@ -29,12 +29,15 @@ void stop_for(CheckState& s, std::string why) {
 void XMLCALL on_start(void* user, const XML_Char*, const XML_Char** atts) {
   auto& s = *static_cast<CheckState*>(user);
   if (++s.elements > kMaxProjectElements)
-    return stop_for(s, "the file holds more than " + std::to_string(kMaxProjectElements) + " elements");
+    return stop_for(
+        s, "the file holds more than " + std::to_string(kMaxProjectElements) + " elements");
   if (++s.depth > kMaxProjectDepth)
-    return stop_for(s, "elements are nested more than " + std::to_string(kMaxProjectDepth) + " deep");
+    return stop_for(s,
+                    "elements are nested more than " + std::to_string(kMaxProjectDepth) + " deep");
   for (const XML_Char** a = atts; *a; a += 2)
     if (++s.attributes > kMaxProjectAttributes)
-      return stop_for(s, "the file holds more than " + std::to_string(kMaxProjectAttributes) + " attributes");
+      return stop_for(
+          s, "the file holds more than " + std::to_string(kMaxProjectAttributes) + " attributes");
 }
 
 void count_other(CheckState& s) {
@@ -43,7 +46,9 @@ void count_other(CheckState& s) {
                     " comments and processing instructions");
 }
 
-void XMLCALL on_comment(void* user, const XML_Char*) { count_other(*static_cast<CheckState*>(user)); }
+void XMLCALL on_comment(void* user, const XML_Char*) {
+  count_other(*static_cast<CheckState*>(user));
+}
 
 void XMLCALL on_processing_instruction(void* user, const XML_Char*, const XML_Char*) {
   count_other(*static_cast<CheckState*>(user));
@@ -69,7 +74,8 @@ int first_code_point(const std::string& u) {
   if (u.empty()) return -1;
   const auto b0 = static_cast<unsigned char>(u[0]);
   if (b0 < 0x80) return b0;
-  if ((b0 & 0xE0) == 0xC0 && u.size() >= 2) return ((b0 & 0x1F) << 6) | (static_cast<unsigned char>(u[1]) & 0x3F);
+  if ((b0 & 0xE0) == 0xC0 && u.size() >= 2)
+    return ((b0 & 0x1F) << 6) | (static_cast<unsigned char>(u[1]) & 0x3F);
   if ((b0 & 0xF0) == 0xE0 && u.size() >= 3)
     return ((b0 & 0x0F) << 12) | ((static_cast<unsigned char>(u[1]) & 0x3F) << 6) |
            (static_cast<unsigned char>(u[2]) & 0x3F);
@@ -124,12 +130,14 @@ XmlCheck check_well_formed(std::string_view bytes) {
   XmlCheck r;
   if (bytes.size() > kMaxProjectFileSize) {
     r.status = XmlCheck::Status::TooLarge;
-    r.reason = "the file is larger than " + std::to_string(kMaxProjectFileSize / (1024 * 1024)) + " MB";
+    r.reason =
+        "the file is larger than " + std::to_string(kMaxProjectFileSize / (1024 * 1024)) + " MB";
     return r;
   }
   if (most_equals_between_tags(bytes) > kMaxEqualsBetweenTags) {
     r.status = XmlCheck::Status::TooLarge;
-    r.reason = "a tag or a text holds more than " + std::to_string(kMaxEqualsBetweenTags) + " '=' characters";
+    r.reason = "a tag or a text holds more than " + std::to_string(kMaxEqualsBetweenTags) +
+               " '=' characters";
     return r;
   }
   CheckState s;

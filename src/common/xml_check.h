@@ -11,9 +11,10 @@ namespace common {
 // 2 x 1024 MQTT rows with topic templates of up to 1 KB (~3 KB a row: ~6 MB).
 // The bounds leave room for more than twice that.
 inline constexpr std::size_t kMaxProjectFileSize = 16u * 1024u * 1024u;
-inline constexpr std::size_t kMaxProjectElements = 65536;      // 4000 rows + parameters
-inline constexpr std::size_t kMaxProjectAttributes = 262144;  // 4000 rows x 10 attributes, with room
-inline constexpr std::size_t kMaxProjectDepth = 64;           // project files nest 3 deep
+inline constexpr std::size_t kMaxProjectElements = 65536;  // 4000 rows + parameters
+inline constexpr std::size_t kMaxProjectAttributes =
+    262144;                                          // 4000 rows x 10 attributes, with room
+inline constexpr std::size_t kMaxProjectDepth = 64;  // project files nest 3 deep
 // Comments and processing instructions: a file holds one version comment.
 inline constexpr std::size_t kMaxProjectOtherNodes = 4096;
 // '=' characters between two '<': bounds the attributes of one tag (a row

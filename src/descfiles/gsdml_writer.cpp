@@ -356,7 +356,8 @@ std::vector<std::string> gsdml_lines(const GsdmlInputs& in) {
 bool is_gsdml_name(std::string_view name) {
   const std::string_view first = kGsdmlFixedPart1;
   const std::string_view tail = "-YYYYMMDD.xml";
-  if (name.size() < first.size() + tail.size() || name.substr(0, first.size()) != first) return false;
+  if (name.size() < first.size() + tail.size() || name.substr(0, first.size()) != first)
+    return false;
   const std::string_view date = name.substr(name.size() - tail.size());
   for (std::size_t i = 0; i < tail.size(); ++i) {
     const bool digit = tail[i] == 'Y' || tail[i] == 'M' || tail[i] == 'D';

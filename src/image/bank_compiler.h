@@ -28,11 +28,11 @@ inline constexpr const char* kPairMarkerFileName = ".bank-pair.incomplete";
 
 // The files the compiler reads and writes, joined to a project directory.
 struct ProjectPaths {
-  fs::path params;  // ParGen.xml
-  fs::path rules;   // EtherNetIP_Master_Rules.xml
-  fs::path bin;     // bin
-  fs::path bank1;   // bin/bank1.bin
-  fs::path bank2;   // bin/bank2.bin
+  fs::path params;       // ParGen.xml
+  fs::path rules;        // EtherNetIP_Master_Rules.xml
+  fs::path bin;          // bin
+  fs::path bank1;        // bin/bank1.bin
+  fs::path bank2;        // bin/bank2.bin
   fs::path pair_marker;  // bin/.bank-pair.incomplete
 };
 ProjectPaths project_paths(const fs::path& project_dir);

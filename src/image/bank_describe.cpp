@@ -301,8 +301,8 @@ std::string describe_bank_files(const BankFiles& files) {
   out += "consistency\n";
   if (issues.empty()) {
     const Bytes b = bytes_of(files.bank1.data);
-    out += "  bank 1 and bank 2 agree: " + std::to_string(get_u32(b, b1::kCount)) + " connections, " +
-           std::to_string(get_u32(b, b1::kTotalInput)) + " input bytes, " +
+    out += "  bank 1 and bank 2 agree: " + std::to_string(get_u32(b, b1::kCount)) +
+           " connections, " + std::to_string(get_u32(b, b1::kTotalInput)) + " input bytes, " +
            std::to_string(get_u32(b, b1::kTotalOutput)) + " output bytes\n";
   }
   for (const std::string& i : issues) out += "  mismatch: " + i + "\n";

@@ -5,8 +5,7 @@
 namespace image {
 
 std::string failure_message(const BuildResult& r, const lang::LangTable& table) {
-  if (const common::XmlLoad* f = r.compile.failure())
-    return lang::file_error_text(*f, table);
+  if (const common::XmlLoad* f = r.compile.failure()) return lang::file_error_text(*f, table);
   if (!r.written) return {};
   std::string out;
   for (const common::WriteResult* w : {&r.write.bank1, &r.write.bank2}) {

@@ -3,7 +3,8 @@
 namespace lang {
 
 std::string file_error_text(const common::XmlLoad& load, const LangTable& texts) {
-  const int entry = load.status == common::XmlLoad::Status::Unreadable ? kEntryUnreadable : kEntryNotXml;
+  const int entry =
+      load.status == common::XmlLoad::Status::Unreadable ? kEntryUnreadable : kEntryNotXml;
   return texts.text(entry) + load.describe();
 }
 

@@ -37,7 +37,9 @@ void LangTable::reset_to_builtin() {
     if (t.index >= 0 && t.index < kEntryCount) texts_[static_cast<std::size_t>(t.index)] = t.text;
 }
 
-void LangTable::apply(std::string_view file_bytes) { apply_text(common::decode_text_file(file_bytes)); }
+void LangTable::apply(std::string_view file_bytes) {
+  apply_text(common::decode_text_file(file_bytes));
+}
 
 void LangTable::apply_text(std::string_view text) {
   // The text ends at the first NUL character.
@@ -61,7 +63,8 @@ void LangTable::apply_line(std::string_view line) {
   // The index runs from after "STR" to before the character that precedes
   // the first "=": that one character is the separator and is dropped unread.
   const std::size_t sep = previous_char_start(s, eq);
-  std::string_view index_text = sep > 3 ? common::trim_view(s.substr(3, sep - 3)) : std::string_view{};
+  std::string_view index_text =
+      sep > 3 ? common::trim_view(s.substr(3, sep - 3)) : std::string_view{};
   const int index = common::to_int_def(index_text, -1);
   if (index < 0 || index >= kEntryCount) return;
 
@@ -77,7 +80,8 @@ void LangTable::apply_line(std::string_view line) {
   texts_[static_cast<std::size_t>(index)] = std::string(t);
 }
 
-LoadOutcome load_language(LangTable& table, const std::filesystem::path& dir_language, std::string& language) {
+LoadOutcome load_language(LangTable& table, const std::filesystem::path& dir_language,
+                          std::string& language) {
   LoadOutcome out;
   table.reset_to_builtin();
   std::filesystem::path file = dir_language / (language + ".lng");
@@ -104,7 +108,8 @@ LoadOutcome load_language(LangTable& table, const std::filesystem::path& dir_lan
 
 std::string encode_entry_text(std::string_view text) {
   const bool needs_quotes = text.empty() || static_cast<unsigned char>(text.front()) <= 32 ||
-                            static_cast<unsigned char>(text.back()) <= 32 || common::starts_with(text, kPilcrow);
+                            static_cast<unsigned char>(text.back()) <= 32 ||
+                            common::starts_with(text, kPilcrow);
   if (!needs_quotes) return std::string(text);
   std::string out(kPilcrow);
   out += text;
@@ -114,7 +119,9 @@ std::string encode_entry_text(std::string_view text) {
 
 std::string make_language_file(const LangTable& table, std::string_view header_comment) {
   std::string out = "\xEF\xBB\xBF";
-  out += "/#/ CF40710 language file: STRnnnn = text. A pilcrow quotes leading and trailing blanks.\r\n";
+  out +=
+      "/#/ CF40710 language file: STRnnnn = text. A pilcrow quotes leading and trailing "
+      "blanks.\r\n";
   if (!header_comment.empty()) {
     out += "/#/ ";
     out += header_comment;

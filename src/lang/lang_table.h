@@ -38,15 +38,16 @@ class LangTable {
 
 // Outcome of loading a language.
 struct LoadOutcome {
-  bool applied = false;         // a language file was applied
-  std::filesystem::path file;   // the file applied or tried
-  std::string error;            // set when a file exists but could not be read
+  bool applied = false;        // a language file was applied
+  std::filesystem::path file;  // the file applied or tried
+  std::string error;           // set when a file exists but could not be read
 };
 
 // Rebuilds the table from the built-in texts and applies "<language>.lng" from
 // `dir_language`. When that file is missing (and only then), `language` becomes "English" and
 // "English.lng" is applied if present.
-LoadOutcome load_language(LangTable& table, const std::filesystem::path& dir_language, std::string& language);
+LoadOutcome load_language(LangTable& table, const std::filesystem::path& dir_language,
+                          std::string& language);
 
 // Encodes one text so that the file reader gives it back: pilcrow quotes where
 // the text has leading or trailing blanks, or is empty.

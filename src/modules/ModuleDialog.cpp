@@ -94,9 +94,8 @@ void ModuleDialog::build_ui() {
   // After a row button the keyboard goes on in the table, on the cell the
   // operation left current (connected last, so it runs after the operation).
   for (QPushButton* b : row_buttons_)
-    connect(b, &QPushButton::clicked, this, [this] {
-      grid(active_table())->setFocus(Qt::OtherFocusReason);
-    });
+    connect(b, &QPushButton::clicked, this,
+            [this] { grid(active_table())->setFocus(Qt::OtherFocusReason); });
   Btn_OK = make_row_button(this, "Btn_OK");
   Btn_Cancel = make_row_button(this, "Btn_Cancel");
   connect(Btn_OK, &QPushButton::clicked, this, &ModuleDialog::Btn_OKClick);
@@ -128,7 +127,8 @@ void ModuleDialog::build_grids() {
     grid->set_enter_walk([this] { return ctx_.state.Conf_Settings.enable_jump_field_tables; });
     grid->set_auto_size([this] { return ctx_.state.Conf_Settings.Double_Click_Auto_Size; });
     grid->set_number_click_selects_row(td.select_row_on_n_click);
-    grid->set_cell_double_click([this, t](int row, int col) { return cell_double_clicked(t, row, col); });
+    grid->set_cell_double_click(
+        [this, t](int row, int col) { return cell_double_clicked(t, row, col); });
     grid->setAccessibleName(PageControl1 ? tr_entry(td.page_caption_entry)
                                          : tr_entry(desc.description_entry).trimmed());
     grids_.push_back(grid);
@@ -215,7 +215,8 @@ void ModuleDialog::fit_minimum_size() {
   // that they cover it, in any language.
   constexpr int kButtonW = 100, kGap = 6, kTitleGap = 12;
   const int n = static_cast<int>(row_buttons_.size());
-  const int title = std::max(title_.L_SW_Code->sizeHint().width(), title_.L_SW_Desc->sizeHint().width());
+  const int title =
+      std::max(title_.L_SW_Code->sizeHint().width(), title_.L_SW_Desc->sizeHint().width());
   const int needed = 16 + title + kTitleGap + n * kButtonW + std::max(0, n - 1) * kGap + 16;
   setMinimumSize(std::max(desc_.min_client_width, needed), 250);
 }

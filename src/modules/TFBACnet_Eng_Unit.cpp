@@ -36,7 +36,8 @@ TFBACnet_Eng_Unit::TFBACnet_Eng_Unit(AppContext& ctx, QWidget* parent)
   for (QLabel* l : {Label1, Label2, Label3, Label4, Label5}) l->setTextFormat(Qt::PlainText);
   connect(Btn_OK, &QPushButton::clicked, this, &QDialog::accept);
   connect(CB_Select_Type, &QComboBox::activated, this, [this] { CB_Select_TypeSelect(); });
-  connect(Btn_Select_Eng_Unit, &QPushButton::clicked, this, &TFBACnet_Eng_Unit::Btn_Select_Eng_UnitClick);
+  connect(Btn_Select_Eng_Unit, &QPushButton::clicked, this,
+          &TFBACnet_Eng_Unit::Btn_Select_Eng_UnitClick);
   Set_Lang();
 }
 
@@ -53,7 +54,8 @@ void TFBACnet_Eng_Unit::Set_Lang() {
 }
 
 QString TFBACnet_Eng_Unit::description_line(const QString& text) {
-  return "-> " + QString::fromStdString(modules::Desc_Unit(common::to_int_def(text.toStdString(), -1)));
+  return "-> " +
+         QString::fromStdString(modules::Desc_Unit(common::to_int_def(text.toStdString(), -1)));
 }
 
 std::optional<QString> TFBACnet_Eng_Unit::pick(const QString& cell_text) {
@@ -68,14 +70,16 @@ void TFBACnet_Eng_Unit::FormShow() { CB_Select_TypeSelect(); }
 
 void TFBACnet_Eng_Unit::CB_Select_TypeSelect() {
   CB_Select_Unit->clear();
-  for (const std::string& label : modules::bacnet_unit_labels(static_cast<std::size_t>(CB_Select_Type->currentIndex())))
+  for (const std::string& label :
+       modules::bacnet_unit_labels(static_cast<std::size_t>(CB_Select_Type->currentIndex())))
     CB_Select_Unit->addItem(QString::fromStdString(label));
   CB_Select_Unit->setCurrentIndex(0);
 }
 
 void TFBACnet_Eng_Unit::Btn_Select_Eng_UnitClick() {
-  const auto code = modules::bacnet_unit_code(static_cast<std::size_t>(CB_Select_Type->currentIndex()),
-                                              static_cast<std::size_t>(CB_Select_Unit->currentIndex()));
+  const auto code =
+      modules::bacnet_unit_code(static_cast<std::size_t>(CB_Select_Type->currentIndex()),
+                                static_cast<std::size_t>(CB_Select_Unit->currentIndex()));
   if (!code) return;
   E_Selected_EU->setText(QString::number(*code));
   set_label_text(Label5, description_line(E_Selected_EU->text()));

@@ -20,7 +20,7 @@ class TFTopicTemplate : public CfDialog {
   // Set by the caller before showing.
   bool TopicTemplate = false;  // true: template mode
   int Working_Mode = 0;
-  int Pub_Sub = 0;             // 0 publish table, 1 subscribe table
+  int Pub_Sub = 0;  // 0 publish table, 1 subscribe table
 
   // Opens on a cell's text; the edited text after OK, nullopt after Cancel.
   std::optional<QString> edit(const QString& cell_text);

@@ -155,7 +155,8 @@ ModuleDesc make_bacnet() {
     m.area_size = kBacnetAreaSize;
     m.table(0).set_position_count(kBnPosition, kBacnetAreaSize);
     m.table(1).set_position_count(kBnPosition, kBacnetAreaSize);
-    const int rows = bacnet_desc_length_mode(project_dir) == 1 ? kBacnetRowsNarrow : kBacnetRowsWide;
+    const int rows =
+        bacnet_desc_length_mode(project_dir) == 1 ? kBacnetRowsNarrow : kBacnetRowsWide;
     m.table(0).set_rule_count(rows);
     m.table(1).set_rule_count(rows);
   };
@@ -187,7 +188,8 @@ int bacnet_desc_length_mode(const std::filesystem::path& project_dir) {
   if (project_dir.empty()) return 0;
   pugi::xml_document doc;
   if (!common::load_xml_file(project_dir / common::kParGenFile, doc).ok()) return 0;
-  const pugi::xml_node limit = common::child_element(common::first_top_node(doc), "BACnet_Desc_Chars_Limit");
+  const pugi::xml_node limit =
+      common::child_element(common::first_top_node(doc), "BACnet_Desc_Chars_Limit");
   if (!limit) return 0;
   return std::string_view(limit.text().get()) == "1" ? 1 : 0;
 }

@@ -12,12 +12,17 @@
 
 namespace modules {
 
-inline constexpr int kBacnetAreaSize = 1550;  // NByte_IN = NByte_OUT: positions 0..1549
-inline constexpr int kBacnetRowsWide = 2000;  // table size mode 0
+inline constexpr int kBacnetAreaSize = 1550;    // NByte_IN = NByte_OUT: positions 0..1549
+inline constexpr int kBacnetRowsWide = 2000;    // table size mode 0
 inline constexpr int kBacnetRowsNarrow = 1000;  // table size mode 1
 
 enum BacnetColumn : int {
-  kBnDataType = 1, kBnEngUnit = 2, kBnPosition = 3, kBnStartBit = 4, kBnLength = 5, kBnSwap = 6,
+  kBnDataType = 1,
+  kBnEngUnit = 2,
+  kBnPosition = 3,
+  kBnStartBit = 4,
+  kBnLength = 5,
+  kBnSwap = 6,
   kBnMnemonic = 7,
 };
 

@@ -18,7 +18,8 @@ ColumnSpec byte_column(int title, int hint, const char* attribute) {
 }
 
 ColumnSpec type_column(int title, int hint, std::optional<std::string> load_default) {
-  ColumnSpec c = column(EditorKind::FixedList, title, hint, "CAN_Type", 105, std::move(load_default));
+  ColumnSpec c =
+      column(EditorKind::FixedList, title, hint, "CAN_Type", 105, std::move(load_default));
   c.items = {kCanStandardType, kCanExtendedType};
   return c;
 }
@@ -84,7 +85,8 @@ ModuleDesc make_receive() {
       column(EditorKind::Text, 1412, 1432, "Dim", 70),
       column(EditorKind::Text, 1413, 1434, "TimeOut", 70, "0"),
   };
-  for (int k = 0; k < 8; ++k) t.schema.columns.push_back(byte_column(1414 + k, 1435 + k, kByteAttributes[k]));
+  for (int k = 0; k < 8; ++k)
+    t.schema.columns.push_back(byte_column(1414 + k, 1435 + k, kByteAttributes[k]));
   t.schema.columns.push_back(column(EditorKind::Text, 1422, 1443, "Mnemonic", 150, ""));
   t.choice_reads = {{kRxType, CellRead::Trim}};
   for (int k = 0; k < 8; ++k) t.choice_reads.emplace_back(kRxByte1 + k, CellRead::Trim);
@@ -146,7 +148,8 @@ ModuleDesc make_transmit() {
       column(EditorKind::CheckBox, 1314, 1336, "OnTimer", 60, "N"),
       column(EditorKind::Text, 1315, 1337, "Time", 70),
   };
-  for (int k = 0; k < 8; ++k) t.schema.columns.push_back(byte_column(1316 + k, 1338 + k, kByteAttributes[k]));
+  for (int k = 0; k < 8; ++k)
+    t.schema.columns.push_back(byte_column(1316 + k, 1338 + k, kByteAttributes[k]));
   t.schema.columns.push_back(column(EditorKind::Text, 1324, 1346, "Mnemonic", 150, ""));
   t.choice_reads = {{kTxType, CellRead::Trim}, {kTxOnTimer, CellRead::TrimUpper}};
   for (int k = 0; k < 8; ++k) t.choice_reads.emplace_back(kTxByte1 + k, CellRead::Trim);
@@ -155,7 +158,8 @@ ModuleDesc make_transmit() {
   d.prepare = [](ModuleRules& m, const std::filesystem::path&) { prepare_bytes(m, kTxByte1); };
   // Time without an attribute: "0" for a row sending on timer, else as reset.
   d.row_loaded = [](ModuleRules& m, int, int r, pugi::xml_node e) {
-    if (!e.attribute("Time") && m.table(0).cell(r, kTxOnTimer) == "Y") m.table(0).set_cell(r, kTxTime, "0");
+    if (!e.attribute("Time") && m.table(0).cell(r, kTxOnTimer) == "Y")
+      m.table(0).set_cell(r, kTxTime, "0");
   };
   d.check_row = [](const ModuleRules& m, int, int r) -> std::optional<CheckFailure> {
     const rules::RuleTable& t = m.table(0);

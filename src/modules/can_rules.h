@@ -11,13 +11,26 @@ inline constexpr const char* kCanExtendedType = "2.0B (29 bits)";
 
 // Columns of the receive table.
 enum CanReceiveColumn : int {
-  kRxEnable = 1, kRxCobId = 2, kRxType = 3, kRxDim = 4, kRxTimeOut = 5, kRxByte1 = 6,
+  kRxEnable = 1,
+  kRxCobId = 2,
+  kRxType = 3,
+  kRxDim = 4,
+  kRxTimeOut = 5,
+  kRxByte1 = 6,
   kRxMnemonic = 14,
 };
 // Columns of the transmit table.
 enum CanTransmitColumn : int {
-  kTxEnable = 1, kTxCobId = 2, kTxType = 3, kTxDim = 4, kTxOnChange = 5, kTxOnCmd = 6,
-  kTxOnTimer = 7, kTxTime = 8, kTxByte1 = 9, kTxMnemonic = 17,
+  kTxEnable = 1,
+  kTxCobId = 2,
+  kTxType = 3,
+  kTxDim = 4,
+  kTxOnChange = 5,
+  kTxOnCmd = 6,
+  kTxOnTimer = 7,
+  kTxTime = 8,
+  kTxByte1 = 9,
+  kTxMnemonic = 17,
 };
 
 const ModuleDesc& can_receive_module();   // TFReceiveCAN

@@ -28,7 +28,8 @@ int sdo_address_count(std::int32_t n) { return n; }
 
 bool sdo_length_ok(std::int32_t n) { return n == 1 || n == 2 || n == 4; }
 
-ModuleDesc frame(const char* cli, const char* cls, const char* file, const char* root, int first_entry) {
+ModuleDesc frame(const char* cli, const char* cls, const char* file, const char* root,
+                 int first_entry) {
   ModuleDesc d;
   d.cli_name = cli;
   d.dialog_class = cls;
@@ -37,8 +38,10 @@ ModuleDesc frame(const char* cli, const char* cls, const char* file, const char*
   d.version_comment = "SW_VERSION = 1.001";
   d.caption_entry = first_entry;
   d.description_entry = first_entry + 1;
-  for (int i = 0; i < 6; ++i) d.button_caption_entries[static_cast<std::size_t>(i)] = first_entry + 2 + i;
-  for (int i = 0; i < 6; ++i) d.button_hint_entries[static_cast<std::size_t>(i)] = first_entry + 8 + i;
+  for (int i = 0; i < 6; ++i)
+    d.button_caption_entries[static_cast<std::size_t>(i)] = first_entry + 2 + i;
+  for (int i = 0; i < 6; ++i)
+    d.button_hint_entries[static_cast<std::size_t>(i)] = first_entry + 8 + i;
   d.client_height = 337;
   d.first_page_on_show = true;
   d.prepare = prepare_area;
@@ -74,13 +77,15 @@ ModuleDesc make_pdo() {
   d.client_width = 798;
 
   TableDesc rx = table("Receive_PDO", "sga", "TS_Receive_PDO", 2014, 30, kPrCobId);
-  rx.schema.columns = {row_number_column(2016), text(2017, 2043, "COB-ID"), text(2018, 2044, "Dimension")};
+  rx.schema.columns = {row_number_column(2016), text(2017, 2043, "COB-ID"),
+                       text(2018, 2044, "Dimension")};
   for (int k = 0; k < 8; ++k) rx.schema.columns.push_back(text(2019 + k, 2045 + k, kAddB[k], 50));
   rx.schema.columns.push_back(text(2027, 2053, "TimeOut"));
   rx.schema.columns.push_back(text(2028, 2054, "Mnemonic", 150));
 
   TableDesc tx = table("Transmit_PDO", "sgb", "TS_Transmit_PDO", 2015, 30, kPtCobId);
-  tx.schema.columns = {row_number_column(2029), text(2030, 2055, "COB-ID"), text(2031, 2056, "Dimension")};
+  tx.schema.columns = {row_number_column(2029), text(2030, 2055, "COB-ID"),
+                       text(2031, 2056, "Dimension")};
   for (int k = 0; k < 8; ++k) tx.schema.columns.push_back(text(2032 + k, 2057 + k, kAddB[k], 50));
   tx.schema.columns.push_back(text(2040, 2065, "Send_Time", 70));
   tx.schema.columns.push_back(column(EditorKind::CheckBox, 2041, 2066, "On_Change", 65));
@@ -113,17 +118,20 @@ ModuleDesc make_sdo_client() {
   d.client_width = 798;
 
   TableDesc rd = table("SDO_Read", "sga", "TS_SDO_Read", 2114, 256, kScDevice);
-  rd.schema.columns = {row_number_column(2116), text(2117, 2139, "Device_ID"), text(2118, 2140, "Index"),
-                     text(2119, 2141, "SubIndex"), text(2120, 2142, "NByte"),
-                     text(2121, 2143, "Poll_Time", 70)};
+  rd.schema.columns = {row_number_column(2116),   text(2117, 2139, "Device_ID"),
+                       text(2118, 2140, "Index"), text(2119, 2141, "SubIndex"),
+                       text(2120, 2142, "NByte"), text(2121, 2143, "Poll_Time", 70)};
   for (int k = 0; k < 4; ++k) rd.schema.columns.push_back(text(2122 + k, 2144 + k, kAddB[k]));
   rd.schema.columns.push_back(text(2126, 2148, "Mnemonic", 150));
 
   TableDesc wr = table("SDO_Write", "sgb", "TS_SDO_Write", 2115, 256, kScDevice);
-  wr.schema.columns = {row_number_column(2127), text(2128, 2149, "Device_ID"), text(2129, 2150, "Index"),
-                     text(2130, 2151, "SubIndex"), text(2131, 2152, "NByte"),
-                     text(2132, 2153, "Poll_Time", 70),
-                     column(EditorKind::CheckBox, 2133, 2154, "On_Change", 65)};
+  wr.schema.columns = {row_number_column(2127),
+                       text(2128, 2149, "Device_ID"),
+                       text(2129, 2150, "Index"),
+                       text(2130, 2151, "SubIndex"),
+                       text(2131, 2152, "NByte"),
+                       text(2132, 2153, "Poll_Time", 70),
+                       column(EditorKind::CheckBox, 2133, 2154, "On_Change", 65)};
   for (int k = 0; k < 4; ++k) wr.schema.columns.push_back(text(2134 + k, 2155 + k, kAddB[k]));
   wr.schema.columns.push_back(text(2138, 2159, "Mnemonic", 150));
   d.tables.push_back(std::move(rd));
@@ -138,7 +146,8 @@ ModuleDesc make_sdo_client() {
     if (!number_in(tab.cell(r, kScSubIndex), 0, 255)) return fail_at(r, kScSubIndex, e + 2);
     const std::int32_t n = number(tab.cell(r, kScNByte));
     if (!sdo_length_ok(n)) return fail_at(r, kScNByte, e + 3);
-    if (!number_in(tab.cell(r, kScPollTime), rd ? 1 : 0, 100000000)) return fail_at(r, kScPollTime, e + 4);
+    if (!number_in(tab.cell(r, kScPollTime), rd ? 1 : 0, 100000000))
+      return fail_at(r, kScPollTime, e + 4);
     return check_addresses(tab, r, rd ? kScReadAddB1 : kScWriteAddB1, sdo_address_count(n), e + 5,
                            m.area_size);
   };
@@ -161,8 +170,9 @@ ModuleDesc make_sdo_server() {
     const int h = rd ? 2216 : 2225;
     const int hint = rd ? 2234 : 2242;
     tab.schema.columns = {row_number_column(h), text(h + 1, hint, "Index"),
-                        text(h + 2, hint + 1, "SubIndex"), text(h + 3, hint + 2, "NByte")};
-    for (int k = 0; k < 4; ++k) tab.schema.columns.push_back(text(h + 4 + k, hint + 3 + k, kAddB[k]));
+                          text(h + 2, hint + 1, "SubIndex"), text(h + 3, hint + 2, "NByte")};
+    for (int k = 0; k < 4; ++k)
+      tab.schema.columns.push_back(text(h + 4 + k, hint + 3 + k, kAddB[k]));
     tab.schema.columns.push_back(text(h + 8, hint + 7, "Mnemonic", 150));
     d.tables.push_back(std::move(tab));
   }

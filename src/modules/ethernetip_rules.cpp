@@ -41,12 +41,15 @@ std::optional<CheckFailure> check_connection(const RuleTable& table, int r) {
       {kColConnPointTO, 0, 65535, 851},  {kColInstanceOT, 0, 65535, 846},
       {kColConnPointOT, 0, 65535, 852},
   };
-  if (!Check_IP_Address(table.cell(r, kColIPAddress)).valid) return modules::fail_at(r, kColIPAddress, 832);
+  if (!Check_IP_Address(table.cell(r, kColIPAddress)).valid)
+    return modules::fail_at(r, kColIPAddress, 832);
   for (const RangeCheck& check : kRanges)
     if (!modules::number_in(table.cell(r, check.col), check.lo, check.hi))
       return modules::fail_at(r, check.col, check.entry);
-  if (!dim_header_ok(table.cell(r, kColDimHeaderTO))) return modules::fail_at(r, kColDimHeaderTO, 857);
-  if (!dim_header_ok(table.cell(r, kColDimHeaderOT))) return modules::fail_at(r, kColDimHeaderOT, 858);
+  if (!dim_header_ok(table.cell(r, kColDimHeaderTO)))
+    return modules::fail_at(r, kColDimHeaderTO, 857);
+  if (!dim_header_ok(table.cell(r, kColDimHeaderOT)))
+    return modules::fail_at(r, kColDimHeaderOT, 858);
   return std::nullopt;
 }
 
@@ -171,10 +174,10 @@ const ModuleDesc& ethernetip_module() {
     // Every enabled connection is checked up to the first enabled one without
     // an address, disabled rows in between included.
     d.checked_rows = CheckedRows::EnabledUntilEmptyKey;
-    d.totals = {{rules::kColNumInput, rules::kEtherNetIPMaxTotalBytes,
-                 rules::kEtherNetIPTotalInputEntry},
-                {rules::kColNumOutput, rules::kEtherNetIPMaxTotalBytes,
-                 rules::kEtherNetIPTotalOutputEntry}};
+    d.totals = {
+        {rules::kColNumInput, rules::kEtherNetIPMaxTotalBytes, rules::kEtherNetIPTotalInputEntry},
+        {rules::kColNumOutput, rules::kEtherNetIPMaxTotalBytes,
+         rules::kEtherNetIPTotalOutputEntry}};
     d.ask_before_dropping_rules = false;
     d.caption_entry = 800;
     d.description_entry = 801;

@@ -60,7 +60,8 @@ std::optional<CheckFailure> check_rule(const ModuleRules& m, int r) {
   const std::int32_t length = number(t.cell(r, kKnxLength));
   if (length < 1 || length > max) return fail_at(r, kKnxLength, 1758, std::to_string(max));
   const std::int32_t used = byte_mode ? length : (bit + length + 7) / 8;
-  if (position + used > m.area_size) return fail_at(r, kKnxLength, 1759, std::to_string(m.area_size));
+  if (position + used > m.area_size)
+    return fail_at(r, kKnxLength, 1759, std::to_string(m.area_size));
   return std::nullopt;
 }
 
@@ -96,11 +97,11 @@ ModuleDesc make_knx() {
       column(EditorKind::Text, 1717, 1733, "Destination_Address", 80),
       list_column(EditorKind::EditableList, 1718, 1734, "APCI", 60, {"Read", "Write"}),
       list_column(EditorKind::FixedList, 1719, 1735, "Priority", 65, kPriorities, "Normal"),
-      list_column(EditorKind::FixedList, 1720, 1736, "Format", 120,
-                  {"None", "Swap16", "Swap32", "Swap All", "Int to Float", "Float to Int",
-                   "Float16 to Float32", "Float16 to Int", "Float16 to Int * 10",
-                   "Float16 to Int * 100"},
-                  "None"),
+      list_column(
+          EditorKind::FixedList, 1720, 1736, "Format", 120,
+          {"None", "Swap16", "Swap32", "Swap All", "Int to Float", "Float to Int",
+           "Float16 to Float32", "Float16 to Int", "Float16 to Int * 10", "Float16 to Int * 100"},
+          "None"),
       column(EditorKind::CheckBox, 1721, 1737, "Extended", 60),
       column(EditorKind::CheckBox, 1722, 1738, "ReTest", 55),
       column(EditorKind::CheckBox, 1723, 1740, "On_Command", 60, "N"),
@@ -124,7 +125,8 @@ ModuleDesc make_knx() {
   };
   // A priority the list does not hold loads as "Normal".
   d.row_loaded = [](ModuleRules& m, int, int r, pugi::xml_node) {
-    if (!is_priority(m.table(0).cell(r, kKnxPriority))) m.table(0).set_cell(r, kKnxPriority, "Normal");
+    if (!is_priority(m.table(0).cell(r, kKnxPriority)))
+      m.table(0).set_cell(r, kKnxPriority, "Normal");
   };
   d.check_row = [](const ModuleRules& m, int, int r) { return check_rule(m, r); };
   return d;

@@ -30,7 +30,9 @@ std::string read_cell(std::string_view cell, CellRead read) {
   return std::string(cell);
 }
 
-bool enable_reads_yes(std::string_view cell, EnableMatch match) { return read_cell(cell, match) == "Y"; }
+bool enable_reads_yes(std::string_view cell, EnableMatch match) {
+  return read_cell(cell, match) == "Y";
+}
 
 bool ColumnChoices::allows(std::string_view cell) const {
   const std::string value = read_cell(cell, read);
@@ -48,7 +50,8 @@ bool ColumnChoices::allows(std::string_view cell) const {
 std::string ColumnChoices::describe() const {
   std::string s;
   for (const std::string& item : items) s += (s.empty() ? "\"" : ", \"") + item + "\"";
-  if (positions > 0) s += (s.empty() ? "" : ", ") + std::string("0 to ") + std::to_string(positions - 1);
+  if (positions > 0)
+    s += (s.empty() ? "" : ", ") + std::string("0 to ") + std::to_string(positions - 1);
   if (empty_allowed) s += " or empty";
   switch (read) {
     case CellRead::TrimUpper:
@@ -279,8 +282,7 @@ std::optional<ColumnChoices> ModuleRules::column_choices(int t, int col) const {
 }
 
 OkResult ModuleRules::Btn_OKClick(const std::filesystem::path& project_dir,
-                                  common::Messenger& messenger,
-                                  const lang::LangTable& lang) const {
+                                  common::Messenger& messenger, const lang::LangTable& lang) const {
   return Btn_OKClick_file(file_in(project_dir), messenger, lang);
 }
 

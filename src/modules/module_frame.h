@@ -54,12 +54,12 @@ struct ColumnChoices {
 
 // One table of a module.
 struct TableDesc {
-  std::string section;       // section element under the root; empty: rows sit under the root
-  std::string object_name;   // the grid's name, e.g. "ACG_SNMP_Read"
-  std::string page_name;     // the page's name, e.g. "TS_SNMP_Read" (two-table modules)
+  std::string section;      // section element under the root; empty: rows sit under the root
+  std::string object_name;  // the grid's name, e.g. "ACG_SNMP_Read"
+  std::string page_name;    // the page's name, e.g. "TS_SNMP_Read" (two-table modules)
   int page_caption_entry = -1;
   bool select_row_on_n_click = false;  // a click on an "N" cell selects the row
-  rules::TableSpec schema;     // rows, columns (kind, attribute, default, hidden), key, Enable
+  rules::TableSpec schema;  // rows, columns (kind, attribute, default, hidden), key, Enable
   // How the module's checks read the choice columns (lists, check boxes)
   // that they do not compare as they stand; the Enable column follows the
   // module's enable_match.
@@ -99,10 +99,10 @@ struct ModuleFailure {
 };
 
 struct ModuleDesc {
-  std::string cli_name;      // "can-receive", ...
-  std::string dialog_class;  // "TFReceiveCAN", ...
-  std::string file;          // "CAN_Rec_Frames.xml"
-  std::string root;          // root element
+  std::string cli_name;                        // "can-receive", ...
+  std::string dialog_class;                    // "TFReceiveCAN", ...
+  std::string file;                            // "CAN_Rec_Frames.xml"
+  std::string root;                            // root element
   std::optional<std::string> version_comment;  // nullopt: nothing after the root
   std::vector<TableDesc> tables;               // in table order
   EnableMatch enable_match = EnableMatch::TrimUpper;
@@ -112,19 +112,19 @@ struct ModuleDesc {
   bool ask_before_dropping_rules = true;
   // Language entries of the dialog.
   int caption_entry = -1;
-  int description_entry = -1;                      // L_SW_Desc
-  std::array<int, 6> button_caption_entries{};     // OK, Cancel, Delete, Insert, Copy, Paste
+  int description_entry = -1;                   // L_SW_Desc
+  std::array<int, 6> button_caption_entries{};  // OK, Cancel, Delete, Insert, Copy, Paste
   std::array<int, 6> button_hint_entries{};
-  int error_row_entry = -1;                        // "Error row "
-  int delete_prompt_entry = -1;                    // "Are you sure to delete the Row number "
+  int error_row_entry = -1;      // "Error row "
+  int delete_prompt_entry = -1;  // "Are you sure to delete the Row number "
   int client_width = 0;
   int client_height = 0;
   int min_client_width = 600;
   std::vector<RowButtonDesc> extra_row_buttons;
   // Frame behaviours that some modules have.
-  bool focus_table_on_show = false;   // the table takes the input focus after opening
-  bool first_page_on_show = false;    // the dialog returns to the first page at every opening
-  bool renumber_on_check = false;     // a click on a column-1 check box runs `renumber`
+  bool focus_table_on_show = false;  // the table takes the input focus after opening
+  bool first_page_on_show = false;   // the dialog returns to the first page at every opening
+  bool renumber_on_check = false;    // a click on a column-1 check box runs `renumber`
 
   // Hooks; each may be empty.
   // After the reset, before the file: area sizes, position lists, column

@@ -12,15 +12,9 @@ namespace modules {
 const std::vector<const ModuleDesc*>& module_table() {
   // CAN receive, CAN transmit, SNMP, BACnet, KNX, MQTT, CANopen PDO, SDO client, SDO server.
   static const std::vector<const ModuleDesc*> table = {
-      &can_receive_module(),
-      &can_transmit_module(),
-      &snmp_module(),
-      &bacnet_module(),
-      &knx_module(),
-      &mqtt_module(),
-      &pdo_module(),
-      &sdo_client_module(),
-      &sdo_server_module(),
+      &can_receive_module(), &can_transmit_module(), &snmp_module(),
+      &bacnet_module(),      &knx_module(),          &mqtt_module(),
+      &pdo_module(),         &sdo_client_module(),   &sdo_server_module(),
   };
   return table;
 }

@@ -36,12 +36,14 @@ struct MqttChecks {
   int data_type, dimension, position, ip, port, input_template, template_col;
   int e_type, e_int, e_float, e_other, e_position, e_ip, e_port, e_input, e_template;
 };
-const MqttChecks kPublish = {kMpDataType, kMpDimension, kMpPosition, kMpIpAddress, -1,
-                             kMpInputTemplate, kMpTemplate,
-                             1852, 1853, 1854, 1855, 1856, 1874, -1, 1877, 1878};
-const MqttChecks kSubscribe = {kMsDataType, kMsDimension, kMsPosition, kMsIpAddress, kMsPort,
-                               kMsInputTemplate, kMsTemplate,
-                               1857, 1858, 1859, 1860, 1861, 1875, 1876, 1879, 1880};
+const MqttChecks kPublish = {
+    kMpDataType, kMpDimension, kMpPosition, kMpIpAddress, -1,   kMpInputTemplate,
+    kMpTemplate, 1852,         1853,        1854,         1855, 1856,
+    1874,        -1,           1877,        1878};
+const MqttChecks kSubscribe = {
+    kMsDataType, kMsDimension, kMsPosition, kMsIpAddress, kMsPort, kMsInputTemplate,
+    kMsTemplate, 1857,         1858,        1859,         1860,    1861,
+    1875,        1876,         1879,        1880};
 
 std::optional<CheckFailure> check_rule(const rules::RuleTable& t, int r, const MqttChecks& c) {
   const auto shown = [&](int col) { return col >= 0 && !t.is_hidden(col); };

@@ -16,12 +16,30 @@ inline constexpr int kMqttPositionLimit = 1570;
 inline constexpr int kMqttWorkingMode = 1;
 
 enum MqttPublishColumn : int {
-  kMpTopic = 1, kMpRetained = 2, kMpQos = 3, kMpDataType = 4, kMpDimension = 5, kMpPosition = 6,
-  kMpIpAddress = 7, kMpInputTemplate = 8, kMpTemplate = 9, kMpOnChange = 10, kMpMnemonic = 11,
+  kMpTopic = 1,
+  kMpRetained = 2,
+  kMpQos = 3,
+  kMpDataType = 4,
+  kMpDimension = 5,
+  kMpPosition = 6,
+  kMpIpAddress = 7,
+  kMpInputTemplate = 8,
+  kMpTemplate = 9,
+  kMpOnChange = 10,
+  kMpMnemonic = 11,
 };
 enum MqttSubscribeColumn : int {
-  kMsTopic = 1, kMsRetained = 2, kMsQos = 3, kMsDataType = 4, kMsDimension = 5, kMsPosition = 6,
-  kMsIpAddress = 7, kMsPort = 8, kMsEthType = 9, kMsInputTemplate = 10, kMsTemplate = 11,
+  kMsTopic = 1,
+  kMsRetained = 2,
+  kMsQos = 3,
+  kMsDataType = 4,
+  kMsDimension = 5,
+  kMsPosition = 6,
+  kMsIpAddress = 7,
+  kMsPort = 8,
+  kMsEthType = 9,
+  kMsInputTemplate = 10,
+  kMsTemplate = 11,
   kMsMnemonic = 12,
 };
 

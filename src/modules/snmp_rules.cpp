@@ -19,7 +19,7 @@ bool is_digit(char c) { return c >= '0' && c <= '9'; }
 bool is_lower(char c) { return c >= 'a' && c <= 'z'; }
 bool is_letter(char c) { return is_lower(c) || (c >= 'A' && c <= 'Z'); }
 
-const std::vector<std::string> kConversions = {"None",       "Float",      "Float * 10",
+const std::vector<std::string> kConversions = {"None",        "Float",      "Float * 10",
                                                "Float * 100", "Float / 10", "Float / 100"};
 
 ColumnSpec list_column(EditorKind kind, int title, int hint, const char* attribute, int width,
@@ -44,18 +44,38 @@ struct SnmpChecks {
   int community, type, position, start_bit, num_bits, description, conversion;
   int on_timer = -1, time = -1, ip = -1;
   int e_community, e_type, e_time = -1, e_position, e_start_bit, e_string_bit, e_bits, e_bytes,
-      e_description, e_ip = -1, e_conversion;
+                           e_description, e_ip = -1, e_conversion;
 };
 
-const SnmpChecks kRead = {kSrCommunity, kSrType, kSrPosition, kSrStartBit, kSrNumBits,
-                          kSrDescription, kSrConversion, kSrOnTimer, kSrTime, kSrIpAddress,
-                          1276, 1261, 1262, 1263, 1264, 1265, 1266, 1267, 1277, 1268, 1285};
-const SnmpChecks kWrite = {kSwCommunity, kSwType, kSwPosition, kSwStartBit, kSwNumBits,
-                           kSwDescription, kSwConversion, -1, -1, -1,
-                           1278, 1269, -1, 1270, 1271, 1272, 1273, 1274, 1279, -1, 1286};
+const SnmpChecks kRead = {
+    kSrCommunity, kSrType, kSrPosition,  kSrStartBit, kSrNumBits, kSrDescription, kSrConversion,
+    kSrOnTimer,   kSrTime, kSrIpAddress, 1276,        1261,       1262,           1263,
+    1264,         1265,    1266,         1267,        1277,       1268,           1285};
+const SnmpChecks kWrite = {kSwCommunity,
+                           kSwType,
+                           kSwPosition,
+                           kSwStartBit,
+                           kSwNumBits,
+                           kSwDescription,
+                           kSwConversion,
+                           -1,
+                           -1,
+                           -1,
+                           1278,
+                           1269,
+                           -1,
+                           1270,
+                           1271,
+                           1272,
+                           1273,
+                           1274,
+                           1279,
+                           -1,
+                           1286};
 
 std::optional<CheckFailure> check_rule(const rules::RuleTable& t, int r, const SnmpChecks& c) {
-  if (Check_Error_CommName_Desc(t.cell(r, c.community), 0)) return fail_at(r, c.community, c.e_community);
+  if (Check_Error_CommName_Desc(t.cell(r, c.community), 0))
+    return fail_at(r, c.community, c.e_community);
   if (common::trim_view(t.cell(r, c.type)).empty()) return fail_at(r, c.type, c.e_type);
   if (c.on_timer >= 0 && common::upper_ascii(t.cell(r, c.on_timer)) == "Y" &&
       !number_in(t.cell(r, c.time), 1, 1000000000))
@@ -67,7 +87,8 @@ std::optional<CheckFailure> check_rule(const rules::RuleTable& t, int r, const S
   if (!integer && bit != "0") return fail_at(r, c.start_bit, c.e_string_bit);
   if (integer ? !number_in(t.cell(r, c.num_bits), 1, 64) : !number_in(t.cell(r, c.num_bits), 1, 16))
     return fail_at(r, c.num_bits, integer ? c.e_bits : c.e_bytes);
-  if (Check_Error_CommName_Desc(t.cell(r, c.description), 1)) return fail_at(r, c.description, c.e_description);
+  if (Check_Error_CommName_Desc(t.cell(r, c.description), 1))
+    return fail_at(r, c.description, c.e_description);
   if (c.ip >= 0 && !rules::Check_IP_Address(t.cell(r, c.ip)).valid) return fail_at(r, c.ip, c.e_ip);
   if (!t.is_hidden(c.conversion) && common::trim_view(t.cell(r, c.conversion)).empty())
     return fail_at(r, c.conversion, c.e_conversion);
@@ -106,7 +127,8 @@ ModuleDesc make_snmp() {
   read.schema.columns = {
       row_number_column(1216),
       column(EditorKind::CheckBox, 1217, 1239, "Enable", 50, "Y"),
-      limited(list_column(EditorKind::EditableList, 1218, 1240, "Community_Name", 110, communities), 15),
+      limited(list_column(EditorKind::EditableList, 1218, 1240, "Community_Name", 110, communities),
+              15),
       list_column(EditorKind::FixedList, 1219, 1241, "Type", 60, types),
       column(EditorKind::CheckBox, 1220, 1242, "On_Change", 65, "N"),
       column(EditorKind::CheckBox, 1221, 1243, "On_Command", 60, "N"),
@@ -135,7 +157,8 @@ ModuleDesc make_snmp() {
   write.schema.columns = {
       row_number_column(1230),
       column(EditorKind::CheckBox, 1231, 1252, "Enable", 50, "Y"),
-      limited(list_column(EditorKind::EditableList, 1232, 1253, "Community_Name", 110, communities), 15),
+      limited(list_column(EditorKind::EditableList, 1232, 1253, "Community_Name", 110, communities),
+              15),
       list_column(EditorKind::FixedList, 1233, 1254, "Type", 60, types),
       column(EditorKind::PositionList, 1234, 1255, "Position", 65),
       list_column(EditorKind::FixedList, 1235, 1256, "Bit", 60, kBits),
@@ -144,7 +167,8 @@ ModuleDesc make_snmp() {
       list_column(EditorKind::FixedList, 1282, 1284, "Conversion", 90, kConversions, "None"),
       column(EditorKind::Text, 1238, 1259, "Mnemonic", 150),
   };
-  write.choice_reads = {{kSwType, CellRead::Upper}, {kSwStartBit, CellRead::Trim}, {kSwConversion, CellRead::Trim}};
+  write.choice_reads = {
+      {kSwType, CellRead::Upper}, {kSwStartBit, CellRead::Trim}, {kSwConversion, CellRead::Trim}};
   d.tables.push_back(std::move(read));
   d.tables.push_back(std::move(write));
 
@@ -186,7 +210,8 @@ bool Check_Error_CommName_Desc(std::string_view text, int mode) {
 void Index_Row_Build(rules::RuleTable& table) {
   int index = 0;
   for (int r = 1; r <= table.rule_count(); ++r)
-    table.set_cell(r, 0, common::upper_ascii(table.cell(r, 1)) == "Y" ? std::to_string(++index) : "");
+    table.set_cell(r, 0,
+                   common::upper_ascii(table.cell(r, 1)) == "Y" ? std::to_string(++index) : "");
 }
 
 const ModuleDesc& snmp_module() {

@@ -10,13 +10,31 @@ namespace modules {
 inline constexpr int kSnmpAreaSize = 1438;  // NByte_IN = NByte_OUT: positions 0..1437
 
 enum SnmpReadColumn : int {
-  kSrEnable = 1, kSrCommunity = 2, kSrType = 3, kSrOnChange = 4, kSrOnCmd = 5, kSrOnTimer = 6,
-  kSrTime = 7, kSrPosition = 8, kSrStartBit = 9, kSrNumBits = 10, kSrDescription = 11,
-  kSrIpAddress = 12, kSrConversion = 13, kSrMnemonic = 14,
+  kSrEnable = 1,
+  kSrCommunity = 2,
+  kSrType = 3,
+  kSrOnChange = 4,
+  kSrOnCmd = 5,
+  kSrOnTimer = 6,
+  kSrTime = 7,
+  kSrPosition = 8,
+  kSrStartBit = 9,
+  kSrNumBits = 10,
+  kSrDescription = 11,
+  kSrIpAddress = 12,
+  kSrConversion = 13,
+  kSrMnemonic = 14,
 };
 enum SnmpWriteColumn : int {
-  kSwEnable = 1, kSwCommunity = 2, kSwType = 3, kSwPosition = 4, kSwStartBit = 5, kSwNumBits = 6,
-  kSwDescription = 7, kSwConversion = 8, kSwMnemonic = 9,
+  kSwEnable = 1,
+  kSwCommunity = 2,
+  kSwType = 3,
+  kSwPosition = 4,
+  kSwStartBit = 5,
+  kSwNumBits = 6,
+  kSwDescription = 7,
+  kSwConversion = 8,
+  kSwMnemonic = 9,
 };
 
 // True when the text is not allowed. Mode 0 (community names): digits and

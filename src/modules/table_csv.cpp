@@ -162,7 +162,8 @@ CsvReader::Status CsvReader::next(std::vector<std::string>& fields, std::size_t 
 }
 
 std::optional<std::vector<std::vector<std::string>>> parse_csv(std::string_view text,
-                                                               std::string& reason, char delimiter) {
+                                                               std::string& reason,
+                                                               char delimiter) {
   CsvReader reader(text, delimiter);
   std::vector<std::vector<std::string>> records;
   std::vector<std::string> fields;
@@ -183,7 +184,8 @@ std::string guard_formula(std::string_view cell) {
 }
 
 std::string unguard_formula(std::string_view cell) {
-  if (!cell.empty() && cell[0] == '\'' && formula_after_apostrophes(cell)) return std::string(cell.substr(1));
+  if (!cell.empty() && cell[0] == '\'' && formula_after_apostrophes(cell))
+    return std::string(cell.substr(1));
   return std::string(cell);
 }
 
@@ -194,7 +196,8 @@ std::string export_table_csv(const ModuleRules& rules, int t, char delimiter) {
   std::vector<std::string> fields;
   for (int r = 1; r <= rows; ++r) {
     fields.clear();
-    for (int c = 1; c < table.column_count(); ++c) fields.push_back(guard_formula(table.cell(r, c)));
+    for (int c = 1; c < table.column_count(); ++c)
+      fields.push_back(guard_formula(table.cell(r, c)));
     out += csv_line(fields, delimiter);
   }
   return out;
@@ -270,8 +273,9 @@ bool import_table_csv(ModuleRules& rules, int t, std::string_view csv, std::stri
     std::string names;
     for (std::size_t i = 0; i < tried.size(); ++i)
       names += (i == 0 ? "" : i + 1 == tried.size() ? " and " : ", ") + delimiter_name(tried[i]);
-    reason = "the header line must be: " + join(header) +
-             (tried.size() == 1 ? " (delimiter " + names + ")" : " (delimiters tried: " + names + ")");
+    reason =
+        "the header line must be: " + join(header) +
+        (tried.size() == 1 ? " (delimiter " + names + ")" : " (delimiters tried: " + names + ")");
     return false;
   }
 

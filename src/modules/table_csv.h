@@ -36,9 +36,10 @@ class CsvReader {
   enum class Status { Record, End, Error };
   // The next record. Only the first `max_fields` fields are kept in `fields`;
   // field_count() tells how many the record had.
-  Status next(std::vector<std::string>& fields, std::size_t max_fields = static_cast<std::size_t>(-1));
+  Status next(std::vector<std::string>& fields,
+              std::size_t max_fields = static_cast<std::size_t>(-1));
   std::size_t field_count() const { return count_; }
-  bool blank() const { return blank_; }  // every field of the record is empty
+  bool blank() const { return blank_; }             // every field of the record is empty
   int record_line() const { return record_line_; }  // 1-based line the last record began on
   const std::string& reason() const { return reason_; }
 

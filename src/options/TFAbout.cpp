@@ -38,7 +38,8 @@ QPixmap vendor_logo() {
 
 }  // namespace
 
-TFAbout::TFAbout(AppContext& ctx, QWidget* parent) : CfDialog(ctx, "TFAbout", parent, Build::OnFirstShow) {
+TFAbout::TFAbout(AppContext& ctx, QWidget* parent)
+    : CfDialog(ctx, "TFAbout", parent, Build::OnFirstShow) {
   setFixedSize(425, 148);
   setWindowTitle(QStringLiteral("About..."));
 }

@@ -225,7 +225,6 @@ void TFSoftOptions::show_page() {
   }
 }
 
-
 void TFSoftOptions::Btn_PrevNextClick() {
   if (sender() == Btn_Next)
     pages_.next();

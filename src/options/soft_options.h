@@ -20,8 +20,7 @@ OptionChecks checks_from_settings(const app::ConfSettings& s);
 
 // Btn_OK: the language chosen in the dialog and every check mark, CB_Update's
 // also while the box is disabled. Nothing else of the record changes.
-void store_options(app::ConfSettings& s, const std::string& language_in_use,
-                   const OptionChecks& c);
+void store_options(app::ConfSettings& s, const std::string& language_in_use, const OptionChecks& c);
 
 // Enabled states of the connection controls: CB_Update only with internet use
 // on; the check button only when the update box is enabled and ticked.

@@ -107,7 +107,8 @@ bool Check_Version() {
 }
 
 std::string download_page_url() {
-  return std::string("http://") + product::kVendorHost + kDownloadPagePath + "#" + product::kDeviceCode;
+  return std::string("http://") + product::kVendorHost + kDownloadPagePath + "#" +
+         product::kDeviceCode;
 }
 
 }  // namespace options

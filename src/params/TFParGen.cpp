@@ -23,11 +23,20 @@ struct PanelDef {
   const char* name;
   int caption_entry;
 };
-constexpr PanelDef kPanels[] = {
-    {"CP_Modbus_Slave", 597}, {"CP_EtherNetIP_Master", 406}, {"CP_SNMP_Agent", 477},   {"CP_PROFIBUS", 528},
-    {"CP_CAN", 540},          {"CP_CANopen", 753},           {"CP_DeviceNet_Slave", 543}, {"CP_PROFINET", 425},
-    {"CP_Modbus_TCP_Slave", 555}, {"CP_Serial", 587},        {"CP_Ethernet", 708},    {"CP_BACnet_Slave", 610},
-    {"CP_KNX", 673},          {"CP_MQTT", 679}};
+constexpr PanelDef kPanels[] = {{"CP_Modbus_Slave", 597},
+                                {"CP_EtherNetIP_Master", 406},
+                                {"CP_SNMP_Agent", 477},
+                                {"CP_PROFIBUS", 528},
+                                {"CP_CAN", 540},
+                                {"CP_CANopen", 753},
+                                {"CP_DeviceNet_Slave", 543},
+                                {"CP_PROFINET", 425},
+                                {"CP_Modbus_TCP_Slave", 555},
+                                {"CP_Serial", 587},
+                                {"CP_Ethernet", 708},
+                                {"CP_BACnet_Slave", 610},
+                                {"CP_KNX", 673},
+                                {"CP_MQTT", 679}};
 }  // namespace
 
 QLineEdit* TFParGen::make_edit(QWidget* parent, const char* name, int x, int y, int w) {
@@ -46,13 +55,15 @@ QComboBox* TFParGen::make_list(QWidget* parent, const char* name, int x, int y,
   return c;
 }
 
-TFParGen::TFParGen(AppContext& ctx, QWidget* parent) : CfDialog(ctx, "TFParGen", parent, Build::OnFirstShow) {
+TFParGen::TFParGen(AppContext& ctx, QWidget* parent)
+    : CfDialog(ctx, "TFParGen", parent, Build::OnFirstShow) {
   resize(kClientWidth, kClientHeight);
   setMinimumSize(kClientWidth, 300);
   setMaximumWidth(kClientWidth);
   // The panel captions are composed once, in the language current at creation,
   // though the panels are built at the first opening.
-  for (const PanelDef& d : kPanels) creation_captions_.push_back(qs(ctx_.state.text(d.caption_entry)));
+  for (const PanelDef& d : kPanels)
+    creation_captions_.push_back(qs(ctx_.state.text(d.caption_entry)));
   order_captions_ = {"1. " + qs(ctx_.state.text(597)), "2. " + qs(ctx_.state.text(406))};
   Set_Lang();  // the caption; the rest once built
 }
@@ -82,13 +93,16 @@ void TFParGen::build_ui() {
   CB_ModbusSlave_Serial = make_list(m, "CB_ModbusSlave_Serial", kFieldLeft, 8, {"RS232", "RS485"});
   L_Baudrate = place_label(m, "L_ModbusSlave_Baudrate", 8, 39);
   std::vector<const char*> bauds;
-  static const char* kBaudTexts[] = {"1200", "2400", "4800", "9600", "19200", "38400", "57600", "115200"};
+  static const char* kBaudTexts[] = {"1200",  "2400",  "4800",  "9600",
+                                     "19200", "38400", "57600", "115200"};
   for (const char* b : kBaudTexts) bauds.push_back(b);
   CB_ModbusSlave_Baudrate = make_list(m, "CB_ModbusSlave_Baudrate", kFieldLeft, 36, bauds);
   L_Parity = place_label(m, "L_ModbusSlave_Parity", 8, 67);
-  CB_ModbusSlave_Parity = make_list(m, "CB_ModbusSlave_Parity", kFieldLeft, 64, {"NONE", "ODD", "EVEN"});
+  CB_ModbusSlave_Parity =
+      make_list(m, "CB_ModbusSlave_Parity", kFieldLeft, 64, {"NONE", "ODD", "EVEN"});
   L_StopBits = place_label(m, "L_ModbusSlave_StopBits", 8, 95);
-  CB_ModbusSlave_StopBits = make_list(m, "CB_ModbusSlave_StopBits", kFieldLeft, 92, {"1 Stop Bits", "2 Stop Bits"});
+  CB_ModbusSlave_StopBits =
+      make_list(m, "CB_ModbusSlave_StopBits", kFieldLeft, 92, {"1 Stop Bits", "2 Stop Bits"});
   L_IDDevice = place_label(m, "L_ModbusSlave_IDDevice", 8, 123);
   E_ModbusSlave_IDDevice = make_edit(m, "E_ModbusSlave_IDDevice", kFieldLeft, 120, 60);
   CB_ModbusSlave_ReadInput = new QCheckBox(m);
@@ -150,7 +164,9 @@ void TFParGen::Order_TAB_Panels_40710() {
 
 void TFParGen::RePosition_Objects_40710() {
   // A panel's height: its last control's bottom, the caption bar and a margin.
-  auto height_of = [](QWidget* last) { return last->y() + last->height() + CollapsiblePanel::kCaptionHeight + 12; };
+  auto height_of = [](QWidget* last) {
+    return last->y() + last->height() + CollapsiblePanel::kCaptionHeight + 12;
+  };
   CP_Modbus_Slave->set_expanded_height(height_of(CB_ModbusSlave_ReadInput));
   CP_EtherNetIP_Master->set_expanded_height(height_of(E_EtherNetIP_Master_Port));
 }
@@ -166,7 +182,8 @@ void TFParGen::stack_panels() {
   const QSize room = CPG->maximumViewportSize();
   int total = 0;
   for (CollapsiblePanel* p : order_) total += p->height();
-  const int w = room.width() - (total > room.height() ? style()->pixelMetric(QStyle::PM_ScrollBarExtent) : 0);
+  const int w =
+      room.width() - (total > room.height() ? style()->pixelMetric(QStyle::PM_ScrollBarExtent) : 0);
   int top = 0;
   for (CollapsiblePanel* p : order_) {
     p->move(0, top);
@@ -240,7 +257,9 @@ void TFParGen::FormShow(const params::ParamSet& p) {
   CB_EtherNetIP_Master_GAT->setChecked(p.gateway_enabled);
   E_EtherNetIP_Master_Port->setText(params::kPort);
   // An index outside a list leaves it without a selection.
-  auto select = [](QComboBox* c, int index) { c->setCurrentIndex(index >= 0 && index < c->count() ? index : -1); };
+  auto select = [](QComboBox* c, int index) {
+    c->setCurrentIndex(index >= 0 && index < c->count() ? index : -1);
+  };
   select(CB_ModbusSlave_Serial, p.serial);
   select(CB_ModbusSlave_Baudrate, p.baud_rate);
   select(CB_ModbusSlave_Parity, p.parity);

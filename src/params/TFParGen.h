@@ -41,7 +41,8 @@ class TFParGen : public CfDialog {
   void Move_GroupBoxs();
   void stack_panels();
   QLineEdit* make_edit(QWidget* parent, const char* name, int x, int y, int w);
-  QComboBox* make_list(QWidget* parent, const char* name, int x, int y, const std::vector<const char*>& items);
+  QComboBox* make_list(QWidget* parent, const char* name, int x, int y,
+                       const std::vector<const char*>& items);
 
   std::vector<QString> creation_captions_;  // one per panel of kPanels
   std::array<QString, 2> order_captions_;
@@ -54,8 +55,8 @@ class TFParGen : public CfDialog {
 
   QLabel *L_Serial = nullptr, *L_Baudrate = nullptr, *L_Parity = nullptr, *L_StopBits = nullptr,
          *L_IDDevice = nullptr, *L_IP = nullptr, *L_SM = nullptr, *L_Port = nullptr;
-  QComboBox *CB_ModbusSlave_Serial = nullptr, *CB_ModbusSlave_Baudrate = nullptr, *CB_ModbusSlave_Parity = nullptr,
-            *CB_ModbusSlave_StopBits = nullptr;
+  QComboBox *CB_ModbusSlave_Serial = nullptr, *CB_ModbusSlave_Baudrate = nullptr,
+            *CB_ModbusSlave_Parity = nullptr, *CB_ModbusSlave_StopBits = nullptr;
   QLineEdit* E_ModbusSlave_IDDevice = nullptr;
   QCheckBox* CB_ModbusSlave_ReadInput = nullptr;
   std::array<QLineEdit*, 4> E_IP{}, E_SM{}, E_GAT{};

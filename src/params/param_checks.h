@@ -29,7 +29,6 @@ int check_octets(const std::array<std::string, 4>& ip, const std::array<std::str
                  const std::array<std::string, 4>& gateway, bool gateway_enabled);
 int check_params(const ParamSet& p);
 
-
 // What the dialog does with a project's stored ParGen.xml when opened and
 // confirmed unchanged: load with its fallbacks, then the checks. Returns the
 // message it would show (the failing check's text, or lang::file_error_text() for an

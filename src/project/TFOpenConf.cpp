@@ -65,7 +65,8 @@ void TFOpenConf::fill_list() {
   }
   // The current name is the active directory below PROJECTS.
   std::string current;
-  if (!st.Active_Project_Dir.empty()) current = st.Active_Project_Dir.lexically_relative(st.Dir_Projects).string();
+  if (!st.Active_Project_Dir.empty())
+    current = st.Active_Project_Dir.lexically_relative(st.Dir_Projects).string();
   const int row = project::preselect_project(names, current);
   ListBox1->setCurrentRow(row);
   ListBox1->blockSignals(false);

@@ -87,7 +87,7 @@ CreateResult create_project(const fs::path& dir_projects, const std::string& nam
     return refuse(why, CreateResult::Failed, Reason::Character, std::move(c));
   if (const std::size_t limit = name_limit(dir_projects); name_length(name) > limit)
     return refuse(why, CreateResult::Failed, Reason::TooLong, {}, static_cast<int>(limit));
-  // One level only: the PROJECTS directory itself must exist.
+    // One level only: the PROJECTS directory itself must exist.
 #ifdef _WIN32
   if (!::CreateDirectoryW(dir.c_str(), nullptr))
     return refuse(why, CreateResult::Failed, Reason::System);

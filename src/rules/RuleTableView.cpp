@@ -171,7 +171,8 @@ void RuleCellDelegate::destroyEditor(QWidget* editor, const QModelIndex& index) 
   QStyledItemDelegate::destroyEditor(editor, index);
 }
 
-void RuleCellDelegate::initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const {
+void RuleCellDelegate::initStyleOption(QStyleOptionViewItem* option,
+                                       const QModelIndex& index) const {
   QStyledItemDelegate::initStyleOption(option, index);
   if (!view_->touched()) option->state &= ~QStyle::State_HasFocus;
   // A check box the user cannot change is drawn disabled; every other one
@@ -327,7 +328,8 @@ int RuleTableView::title_width(int col) const {
   if (!model_) return 0;
   const QFontMetrics metrics(horizontalHeader()->font());
   int word = 0;
-  for (const QString& w : model_->headerData(col, Qt::Horizontal).toString().split(QLatin1Char(' ')))
+  for (const QString& w :
+       model_->headerData(col, Qt::Horizontal).toString().split(QLatin1Char(' ')))
     word = std::max(word, metrics.horizontalAdvance(w));
   return word + 2 * style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, horizontalHeader()) + 2;
 }
@@ -362,7 +364,8 @@ int RuleTableView::height_for_whole_rows(int max_height) const {
   const int row = verticalHeader()->defaultSectionSize();
   if (!model_ || row <= 0) return max_height;
   const int frame = 2 * frameWidth();
-  const int header = std::max(horizontalHeader()->sizeHint().height(), horizontalHeader()->minimumHeight());
+  const int header =
+      std::max(horizontalHeader()->sizeHint().height(), horizontalHeader()->minimumHeight());
   const int bar = style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, this);
   // Whether the columns (with the last one at its table width) need a
   // horizontal scroll bar, and the rows a vertical one, at this height.
@@ -395,7 +398,8 @@ QString RuleTableView::cut_text(const QModelIndex& index) const {
   option.index = index;
   option.features |= QStyleOptionViewItem::HasDisplay;
   option.text = text;
-  if (index.data(Qt::CheckStateRole).isValid()) option.features |= QStyleOptionViewItem::HasCheckIndicator;
+  if (index.data(Qt::CheckStateRole).isValid())
+    option.features |= QStyleOptionViewItem::HasCheckIndicator;
   const QRect text_rect = style()->subElementRect(QStyle::SE_ItemViewItemText, &option, this);
   const int margin = style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, this) + 1;
   const int room = text_rect.width() - 2 * margin;
@@ -423,7 +427,8 @@ void RuleTableView::fit_header_height() {
   int text_height = metrics.height();
   for (int c = 0; c < model_->columnCount(); ++c) {
     if (isColumnHidden(c)) continue;
-    const QString title = keep_short_words_together(model_->headerData(c, Qt::Horizontal).toString());
+    const QString title =
+        keep_short_words_together(model_->headerData(c, Qt::Horizontal).toString());
     const int width = std::max(1, header->sectionSize(c) - 2 * margin);
     const QRect r =
         metrics.boundingRect(QRect(0, 0, width, 10000), Qt::AlignCenter | Qt::TextWordWrap, title);
@@ -500,7 +505,8 @@ void RuleTableView::auto_size_column(int col) {
 }
 
 QModelIndexList RuleTableView::chosen_cells() const {
-  QModelIndexList cells = selectionModel() ? selectionModel()->selectedIndexes() : QModelIndexList{};
+  QModelIndexList cells =
+      selectionModel() ? selectionModel()->selectedIndexes() : QModelIndexList{};
   if (cells.isEmpty() && currentIndex().isValid()) cells.push_back(currentIndex());
   QModelIndexList shown;
   for (const QModelIndex& i : cells)

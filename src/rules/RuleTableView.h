@@ -124,7 +124,7 @@ class RuleTableView : public QTableView {
   // Empties the selected editable cells (check boxes are cleared).
   void clear_selection_cells();
 
- // Typing edits the current cell or nothing: no jump to a cell that starts
+  // Typing edits the current cell or nothing: no jump to a cell that starts
   // with the typed letters.
   void keyboardSearch(const QString&) override {}
 

@@ -21,7 +21,8 @@ AppWindows::AppWindows(AppContext& ctx, const std::filesystem::path& dir_program
   new_project = std::make_unique<TFNew_Project>(ctx, main.get());
   open_conf = std::make_unique<TFOpenConf>(ctx, main.get());
   about = std::make_unique<TFAbout>(ctx, main.get());
-  soft_options = std::make_unique<TFSoftOptions>(ctx, main.get(), [m = main.get()] { m->Change_Language(); });
+  soft_options =
+      std::make_unique<TFSoftOptions>(ctx, main.get(), [m = main.get()] { m->Change_Language(); });
   par_gen = std::make_unique<TFParGen>(ctx, main.get());
   ethernetip_access = std::make_unique<TFEtherNetIP_Master_Access>(ctx, main.get());
   boot = std::make_unique<TFBoot>(ctx, main.get());
@@ -30,12 +31,15 @@ AppWindows::AppWindows(AppContext& ctx, const std::filesystem::path& dir_program
   modules.push_back({"Btn_CAN_Rec_Frame", std::make_unique<TFReceiveCAN>(ctx, main.get())});
   modules.push_back({"Btn_CAN_Send_Frame", std::make_unique<TFTransmitCAN>(ctx, main.get())});
   modules.push_back({"Btn_SNMP_Trap", std::make_unique<TFSNMP_Trap_Access>(ctx, main.get())});
-  modules.push_back({"Btn_BACnet_SetAccess", std::make_unique<TFBACnetSlaveSetAccess>(ctx, main.get())});
+  modules.push_back(
+      {"Btn_BACnet_SetAccess", std::make_unique<TFBACnetSlaveSetAccess>(ctx, main.get())});
   modules.push_back({"Btn_KNX_Access", std::make_unique<TFKNXAccess>(ctx, main.get())});
   modules.push_back({"Btn_MQTT_Set_Topic", std::make_unique<TFMQTT_Set_Topic>(ctx, main.get())});
   modules.push_back({"Btn_PDO_CANopen", std::make_unique<TFSet_PDO_Access>(ctx, main.get())});
-  modules.push_back({"Btn_SDO_Client_CANopen", std::make_unique<TFSet_SDO_Client_Access>(ctx, main.get())});
-  modules.push_back({"Btn_SDO_Server_CANopen", std::make_unique<TFSet_SDO_Server_Access>(ctx, main.get())});
+  modules.push_back(
+      {"Btn_SDO_Client_CANopen", std::make_unique<TFSet_SDO_Client_Access>(ctx, main.get())});
+  modules.push_back(
+      {"Btn_SDO_Server_CANopen", std::make_unique<TFSet_SDO_Server_Access>(ctx, main.get())});
   main->set_windows(this);
 }
 
@@ -54,9 +58,9 @@ AppWindows::~AppWindows() {
 }
 
 std::vector<LangWindow*> AppWindows::language_order() const {
-  std::vector<LangWindow*> order = {main.get(),     new_project.get(), open_conf.get(),
-                                    soft_options.get(), boot.get(),   par_gen.get(),
-                                    ethernetip_access.get(), eds_chooser.get()};
+  std::vector<LangWindow*> order = {
+      main.get(), new_project.get(), open_conf.get(),         soft_options.get(),
+      boot.get(), par_gen.get(),     ethernetip_access.get(), eds_chooser.get()};
   for (const Module& m : modules) order.push_back(m.dialog.get());
   return order;
 }

@@ -23,14 +23,16 @@ namespace {
 constexpr int kMsgProjectNotValid = 18;
 }  // namespace
 
-TFZozevorideeFirmWare::TFZozevorideeFirmWare(AppContext& ctx, const std::filesystem::path& dir_program)
+TFZozevorideeFirmWare::TFZozevorideeFirmWare(AppContext& ctx,
+                                             const std::filesystem::path& dir_program)
     : ctx_(ctx) {
   setObjectName("TFZozevorideeFirmWare");
   FormCreate(dir_program);
   profinet_file_name_ = new TFProfinetFileName(ctx_, this);
 }
 
-QPushButton* TFZozevorideeFirmWare::make_button(const char* name, int x, int y, int w, int h, bool visible) {
+QPushButton* TFZozevorideeFirmWare::make_button(const char* name, int x, int y, int w, int h,
+                                                bool visible) {
   auto* b = new QPushButton(this);
   b->setObjectName(QString::fromLatin1(name));
   b->setGeometry(x, y, w, h);
@@ -41,8 +43,8 @@ QPushButton* TFZozevorideeFirmWare::make_button(const char* name, int x, int y, 
 }
 
 void TFZozevorideeFirmWare::lay_out() {
-  setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint |
-                 Qt::MSWindowsFixedSizeDialogHint);
+  setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                 Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
   apply_window_style(this);
   title_ = make_title_panel(this);
   L_Begin = place_label(this, "L_Begin", 16, 84);
@@ -65,7 +67,8 @@ void TFZozevorideeFirmWare::lay_out() {
   LL_Update = place_label(this, "LL_Update", 208, 19);
   LL_Update->setOpenExternalLinks(false);
   LL_Update->hide();
-  connect(LL_Update, &QLabel::linkActivated, this, [this](const QString& url) { ctx_.open_url(ss(url)); });
+  connect(LL_Update, &QLabel::linkActivated, this,
+          [this](const QString& url) { ctx_.open_url(ss(url)); });
 
   for (int i = 0; i < 8; ++i) {
     const QByteArray name = "L_Step_" + QByteArray::number(i + 1);
@@ -108,9 +111,8 @@ void TFZozevorideeFirmWare::lay_out() {
   set_link_label(L_Velmor, QStringLiteral("#"), QString::fromLatin1(product::kVendorHost),
                  QStringLiteral("color: rgb(128,128,128);"));
   L_Velmor->setTextInteractionFlags(Qt::LinksAccessibleByMouse | Qt::LinksAccessibleByKeyboard);
-  connect(L_Velmor, &QLabel::linkActivated, this, [this](const QString&) {
-    ctx_.open_url(options::vendor_home_url());
-  });
+  connect(L_Velmor, &QLabel::linkActivated, this,
+          [this](const QString&) { ctx_.open_url(options::vendor_home_url()); });
 
   Shape1 = new QFrame(this);
   Shape1->setObjectName("Shape1");
@@ -139,7 +141,8 @@ void TFZozevorideeFirmWare::FormCreate(const std::filesystem::path& dir_program)
   connect(&timer_update_, &QTimer::timeout, this, &TFZozevorideeFirmWare::Timer_UpdateTimer);
   version_check_ = [] { return options::Check_Version(); };
   apply_timer_state();
-  setWindowTitle(QString::fromLatin1(product::kVendorHost) + QString::fromLatin1(product::kWindowTitleTail));
+  setWindowTitle(QString::fromLatin1(product::kVendorHost) +
+                 QString::fromLatin1(product::kWindowTitleTail));
   set_label_text(title_.L_SW_Desc, QString::fromLatin1(product::kDescription));
   Set_Lang();
   Set_Files();
@@ -181,7 +184,8 @@ void TFZozevorideeFirmWare::Update_Device() {
   // (read-only, said at start) does not keep the banks from being compiled.
   common::FileLock lock;
   common::WriteResult lock_failure;
-  update::lock_program_folder_waiting(lock, s.Dir_Program, ctx_.messenger, s.Lang_Table, lock_failure);
+  update::lock_program_folder_waiting(lock, s.Dir_Program, ctx_.messenger, s.Lang_Table,
+                                      lock_failure);
   const image::BuildResult r = image::build_bank_files(s.Active_Project_Dir);
   lock.release();
   if (r.compile.ok() && r.written && !r.write.ok()) {
@@ -242,12 +246,25 @@ void TFZozevorideeFirmWare::Set_Lang() {
   Btn_Opz->setAccessibleName(t(13).trimmed());
   set_hint(Btn_Close, t(14));
   Btn_Close->setAccessibleName(t(14).trimmed());
-  const std::pair<QPushButton*, int> steps[] = {
-      {Btn_New, 15},          {Btn_Open, 16},           {Btn_Prm_Gen, 20},         {Btn_EtherNetIP_Access, 21},
-      {Btn_CreateBin, 17},    {Btn_PROFINET_XML, 27},   {Btn_SNMP_Trap, 29},       {Btn_SNMP_MIB, 31},
-      {Btn_MQTT_Set_Topic, 33}, {Btn_CAN_Rec_Frame, 35}, {Btn_CAN_Send_Frame, 37}, {Btn_KNX_Access, 39},
-      {Btn_BACnet_SetAccess, 41}, {Btn_BACnet_EDE_File, 43}, {Btn_PROFIBUS_GSD, 45},
-      {Btn_SDO_Server_CANopen, 47}, {Btn_SDO_Client_CANopen, 49}, {Btn_PDO_CANopen, 51}, {Btn_CANopen_EDS, 53}};
+  const std::pair<QPushButton*, int> steps[] = {{Btn_New, 15},
+                                                {Btn_Open, 16},
+                                                {Btn_Prm_Gen, 20},
+                                                {Btn_EtherNetIP_Access, 21},
+                                                {Btn_CreateBin, 17},
+                                                {Btn_PROFINET_XML, 27},
+                                                {Btn_SNMP_Trap, 29},
+                                                {Btn_SNMP_MIB, 31},
+                                                {Btn_MQTT_Set_Topic, 33},
+                                                {Btn_CAN_Rec_Frame, 35},
+                                                {Btn_CAN_Send_Frame, 37},
+                                                {Btn_KNX_Access, 39},
+                                                {Btn_BACnet_SetAccess, 41},
+                                                {Btn_BACnet_EDE_File, 43},
+                                                {Btn_PROFIBUS_GSD, 45},
+                                                {Btn_SDO_Server_CANopen, 47},
+                                                {Btn_SDO_Client_CANopen, 49},
+                                                {Btn_PDO_CANopen, 51},
+                                                {Btn_CANopen_EDS, 53}};
   const int hints[] = {22, 23, 24, 25, 26, 28, 30, 32, 34, 36, 38, 40, 42, 44, 46, 48, 50, 52, 54};
   for (std::size_t i = 0; i < std::size(steps); ++i) {
     set_caption(steps[i].first, t(steps[i].second));

@@ -69,12 +69,12 @@ class TFZozevorideeFirmWare : public QWidget, public LangWindow {
 
   AppContext& ctx_;
   AppWindows* windows_ = nullptr;
-  QTimer timer_update_;            // drives update_timer_
+  QTimer timer_update_;              // drives update_timer_
   shell::UpdateTimer update_timer_;  // the rules of Timer_Update
   std::function<bool()> version_check_;
   TitlePanel title_;
-  QLabel *L_Begin = nullptr, *L_Name_Conf = nullptr, *L_Name_Conf_L2 = nullptr, *LL_Update = nullptr,
-         *L_Velmor = nullptr;
+  QLabel *L_Begin = nullptr, *L_Name_Conf = nullptr, *L_Name_Conf_L2 = nullptr,
+         *LL_Update = nullptr, *L_Velmor = nullptr;
   std::array<QLabel*, 8> L_Step{};
   QFrame *Shape1 = nullptr, *Shape2 = nullptr;
   QPushButton *Btn_Info = nullptr, *Btn_Opz = nullptr, *Btn_Close = nullptr, *Btn_New = nullptr,
@@ -82,10 +82,12 @@ class TFZozevorideeFirmWare : public QWidget, public LangWindow {
               *Btn_CreateBin = nullptr;
   // The dormant buttons of the family's other products, hidden in this build.
   QPushButton *Btn_PROFINET_XML = nullptr, *Btn_SNMP_Trap = nullptr, *Btn_SNMP_MIB = nullptr,
-              *Btn_MQTT_Set_Topic = nullptr, *Btn_CAN_Rec_Frame = nullptr, *Btn_CAN_Send_Frame = nullptr,
-              *Btn_KNX_Access = nullptr, *Btn_BACnet_SetAccess = nullptr, *Btn_BACnet_EDE_File = nullptr,
-              *Btn_PROFIBUS_GSD = nullptr, *Btn_SDO_Server_CANopen = nullptr, *Btn_SDO_Client_CANopen = nullptr,
-              *Btn_PDO_CANopen = nullptr, *Btn_CANopen_EDS = nullptr;
+              *Btn_MQTT_Set_Topic = nullptr, *Btn_CAN_Rec_Frame = nullptr,
+              *Btn_CAN_Send_Frame = nullptr, *Btn_KNX_Access = nullptr,
+              *Btn_BACnet_SetAccess = nullptr, *Btn_BACnet_EDE_File = nullptr,
+              *Btn_PROFIBUS_GSD = nullptr, *Btn_SDO_Server_CANopen = nullptr,
+              *Btn_SDO_Client_CANopen = nullptr, *Btn_PDO_CANopen = nullptr,
+              *Btn_CANopen_EDS = nullptr;
 };
 
 }  // namespace ui

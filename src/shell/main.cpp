@@ -32,8 +32,9 @@ int main(int argc, char** argv) {
   app::AppState state;
   ui::MessageBoxMessenger messenger;
   ui::QtFileDialogs file_dialogs(dir_program);
-  ui::AppContext ctx{state, messenger, file_dialogs,
-                     [](const std::string& url) { QDesktopServices::openUrl(QUrl(QString::fromStdString(url))); }};
+  ui::AppContext ctx{state, messenger, file_dialogs, [](const std::string& url) {
+                       QDesktopServices::openUrl(QUrl(QString::fromStdString(url)));
+                     }};
   ui::AppWindows windows(ctx, dir_program);
   windows.main->show();
   // Settings and configurations live beside the program: say so at once when

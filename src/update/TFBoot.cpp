@@ -17,7 +17,7 @@ namespace ui {
 namespace {
 
 // Progress texts of an update.
-constexpr int kMsgCheckingDevice = 1026;   // followed by the address and an ellipsis
+constexpr int kMsgCheckingDevice = 1026;  // followed by the address and an ellipsis
 constexpr int kMsgDeviceSilent = 1027;
 constexpr int kMsgAddressUnusable = 1028;
 constexpr int kMsgUpdaterRunning = 1029;
@@ -47,7 +47,8 @@ QWidget* make_panel(QWidget* parent, const char* name, int height) {
 
 }  // namespace
 
-TFBoot::TFBoot(AppContext& ctx, QWidget* parent) : CfDialog(ctx, "TFBoot", parent, Build::OnFirstShow) {}
+TFBoot::TFBoot(AppContext& ctx, QWidget* parent)
+    : CfDialog(ctx, "TFBoot", parent, Build::OnFirstShow) {}
 
 void TFBoot::build_ui() {
   P_Title = make_panel(this, "P_Title", kTitleHeight);
@@ -320,14 +321,16 @@ void TFBoot::Btn_UpdateClick() {
   QPointer<TFBoot> self(this);
   BusyCursor cursor;
   BusyMessenger messenger(ctx_.messenger, cursor);
-  update::UpdateServices services{
-      *echo, *clock,
-      // Keeps the window responsive; closing the dialog ends the test.
-      [self] {
-        QCoreApplication::processEvents(QEventLoop::AllEvents);
-        return self && self->isVisible();
-      },
-      messenger, st.Lang_Table, {}};
+  update::UpdateServices services{*echo,
+                                  *clock,
+                                  // Keeps the window responsive; closing the dialog ends the test.
+                                  [self] {
+                                    QCoreApplication::processEvents(QEventLoop::AllEvents);
+                                    return self && self->isVisible();
+                                  },
+                                  messenger,
+                                  st.Lang_Table,
+                                  {}};
   const auto start_updater = update::reporting_start_updater(launch, messenger, st.Lang_Table);
   services.start_updater = [this, self, start_updater](const std::filesystem::path& program) {
     if (self) show_progress(tr_entry(kMsgUpdaterRunning), true);
@@ -336,18 +339,26 @@ void TFBoot::Btn_UpdateClick() {
 
   set_busy(true);
   std::string address = st.Conf_Settings.ipaddress;
-  const QString target = E_IP[0]->text() + '.' + E_IP[1]->text() + '.' + E_IP[2]->text() + '.' +
-                         E_IP[3]->text();
+  const QString target =
+      E_IP[0]->text() + '.' + E_IP[1]->text() + '.' + E_IP[2]->text() + '.' + E_IP[3]->text();
   show_progress(tr_entry(kMsgCheckingDevice) + target + QChar(0x2026), true);
   const update::UpdateResult result =
       update::run_network_update(request, dirs, address, remembered, services);
   if (self) {
     using R = update::UpdateResult;
     switch (result) {
-      case R::NotFound: show_progress(tr_entry(kMsgDeviceSilent), false); break;
-      case R::AddressError: show_progress(tr_entry(kMsgAddressUnusable), false); break;
-      case R::UpdaterStarted: show_progress(tr_entry(kMsgUpdaterEnded), false); break;
-      default: show_progress(QString(), false); break;
+      case R::NotFound:
+        show_progress(tr_entry(kMsgDeviceSilent), false);
+        break;
+      case R::AddressError:
+        show_progress(tr_entry(kMsgAddressUnusable), false);
+        break;
+      case R::UpdaterStarted:
+        show_progress(tr_entry(kMsgUpdaterEnded), false);
+        break;
+      default:
+        show_progress(QString(), false);
+        break;
     }
   }
   st.Conf_Settings.ipaddress = address;

@@ -48,18 +48,20 @@ EchoResult IcmpEchoClient::echo(std::string_view target, std::string_view data,
   std::vector<unsigned char> reply(sizeof(ICMP_ECHO_REPLY) + data.size() + kIcmpHeaderSize + 8 +
                                    kMaxIpHeaderSize);
   std::vector<char> payload(data.begin(), data.end());
-  DWORD timeout = options_.receive_timeout_ms > 0 ? static_cast<DWORD>(options_.receive_timeout_ms) : 1;
-  DWORD count = ::IcmpSendEcho2(icmp, nullptr, nullptr, nullptr, to,
-                                payload.empty() ? nullptr : payload.data(),
-                                static_cast<WORD>(payload.size()), nullptr, reply.data(),
-                                static_cast<DWORD>(reply.size()), timeout);
+  DWORD timeout =
+      options_.receive_timeout_ms > 0 ? static_cast<DWORD>(options_.receive_timeout_ms) : 1;
+  DWORD count =
+      ::IcmpSendEcho2(icmp, nullptr, nullptr, nullptr, to,
+                      payload.empty() ? nullptr : payload.data(), static_cast<WORD>(payload.size()),
+                      nullptr, reply.data(), static_cast<DWORD>(reply.size()), timeout);
   DWORD err = count == 0 ? ::GetLastError() : 0;
   ::IcmpCloseHandle(icmp);
 
   if (count == 0) {
     // No reply within the time-out, or an ICMP error (unreachable, TTL
     // exceeded) instead of one: not answered, as on the other systems.
-    if (err == IP_REQ_TIMED_OUT || err == ERROR_TIMEOUT || (err >= IP_STATUS_BASE && err <= IP_GENERAL_FAILURE))
+    if (err == IP_REQ_TIMED_OUT || err == ERROR_TIMEOUT ||
+        (err >= IP_STATUS_BASE && err <= IP_GENERAL_FAILURE))
       return EchoResult{};
     EchoResult r = failure("IcmpSendEcho2: " + common::win::error_text(err));
     r.not_permitted = err == ERROR_ACCESS_DENIED;

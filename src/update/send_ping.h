@@ -38,10 +38,10 @@ int PingReply(const EchoResult& result);
 struct PingOutcome {
   bool success = false;  // the latest attempt was answered
   int ping_res = kPingNone;
-  int attempts = 0;        // echo requests that reported an outcome
-  int answered = 0;        // of those, the answered ones
-  bool cancelled = false;  // the event callback asked to stop
-  std::string error;       // the echo client's failure that ended the test
+  int attempts = 0;            // echo requests that reported an outcome
+  int answered = 0;            // of those, the answered ones
+  bool cancelled = false;      // the event callback asked to stop
+  std::string error;           // the echo client's failure that ended the test
   bool not_permitted = false;  // that failure: no ICMP socket may be opened by this program
 };
 

@@ -6,8 +6,9 @@ std::filesystem::path update_lock_path(const std::filesystem::path& dir_program)
   return dir_program / kUpdateLockFileName;
 }
 
-FolderLock lock_program_folder(common::FileLock& lock, const std::filesystem::path& dir_program, bool wait,
-                               const std::function<void()>& on_wait, common::WriteResult& failure) {
+FolderLock lock_program_folder(common::FileLock& lock, const std::filesystem::path& dir_program,
+                               bool wait, const std::function<void()>& on_wait,
+                               common::WriteResult& failure) {
   const std::filesystem::path file = update_lock_path(dir_program);
   common::FileLock::Outcome o = lock.acquire(file, false);
   if (o == common::FileLock::Outcome::Busy && wait) {
@@ -26,7 +27,8 @@ FolderLock lock_program_folder(common::FileLock& lock, const std::filesystem::pa
   return FolderLock::Failed;
 }
 
-FolderLock lock_program_folder_waiting(common::FileLock& lock, const std::filesystem::path& dir_program,
+FolderLock lock_program_folder_waiting(common::FileLock& lock,
+                                       const std::filesystem::path& dir_program,
                                        common::Messenger& messenger, const lang::LangTable& lang,
                                        common::WriteResult& failure) {
   return lock_program_folder(

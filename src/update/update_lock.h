@@ -32,12 +32,14 @@ enum class FolderLock { Locked, Busy, Failed };
 // call returns when the other update has ended. Failed when the lock file
 // cannot be made (`failure` then names it and the reason): the program
 // folder takes no file, so the parameter file's write fails and is reported.
-FolderLock lock_program_folder(common::FileLock& lock, const std::filesystem::path& dir_program, bool wait,
-                               const std::function<void()>& on_wait, common::WriteResult& failure);
+FolderLock lock_program_folder(common::FileLock& lock, const std::filesystem::path& dir_program,
+                               bool wait, const std::function<void()>& on_wait,
+                               common::WriteResult& failure);
 
 // The windows' way: entry 1038 as a warning, then the wait. Failed is left
 // to the caller (`failure` names the lock file and the reason).
-FolderLock lock_program_folder_waiting(common::FileLock& lock, const std::filesystem::path& dir_program,
+FolderLock lock_program_folder_waiting(common::FileLock& lock,
+                                       const std::filesystem::path& dir_program,
                                        common::Messenger& messenger, const lang::LangTable& lang,
                                        common::WriteResult& failure);
 

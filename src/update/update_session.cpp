@@ -96,7 +96,8 @@ UpdateResult run_network_update(const UpdateRequest& request, const UpdateDirs& 
   // that write then fails and says so.
   common::FileLock lock;
   common::WriteResult lock_failure;
-  lock_program_folder_waiting(lock, dirs.dir_program, services.messenger, services.lang, lock_failure);
+  lock_program_folder_waiting(lock, dirs.dir_program, services.messenger, services.lang,
+                              lock_failure);
   // A compile killed since the dialog opened may have left a mixed pair.
   if (transfers_configuration(request.option) &&
       image::bank_pair_state(dirs.active_project_dir) == common::SetState::Interrupted) {

@@ -77,27 +77,26 @@ struct UpdateServices {
 };
 
 enum class UpdateResult {
-  Busy,            // an update is already running (re-entered from the event callback)
-  Stopped,         // the event callback stopped the test; nothing shown, nothing remembered
-  NotFound,        // 1036 shown as a warning
-  AddressError,    // 1037 shown as an error
-  FilesMissing,    // 1042 with each missing file shown as an error; nothing else done
-  FileNotWritten,  // 1108 with file and reason shown as an error; updater not started
+  Busy,             // an update is already running (re-entered from the event callback)
+  Stopped,          // the event callback stopped the test; nothing shown, nothing remembered
+  NotFound,         // 1036 shown as a warning
+  AddressError,     // 1037 shown as an error
+  FilesMissing,     // 1042 with each missing file shown as an error; nothing else done
+  FileNotWritten,   // 1108 with file and reason shown as an error; updater not started
   BanksNotWritten,  // the configuration was asked for but its bank files are not
                     // written: 1108 with each file and reason shown, nothing else done;
                     // or were left mixed by an interrupted compile: 1025 shown
-  UpdaterStarted,  // parameter file written and the updater run
+  UpdaterStarted,   // parameter file written and the updater run
 };
 
 // Network mode's update button: refuses a configuration transfer over bank
 // files that could not be written, and an update whose updater program or
-// firmware file is missing (see missing_update_files); otherwise runs the reachability test; on failure shows
-// its message and stops. On success remembers the joined address text, the
-// option and the read-back choice, writes Ethernet_Update.xml beside the
-// program and runs the updater, unless the file could not be written. The
-// parameter file and the updater run under the program folder's update lock
-// (update_lock.h): an update of the same folder that runs is waited for, with
-// entry 1038 shown first.
+// firmware file is missing (see missing_update_files); otherwise runs the reachability test; on
+// failure shows its message and stops. On success remembers the joined address text, the option and
+// the read-back choice, writes Ethernet_Update.xml beside the program and runs the updater, unless
+// the file could not be written. The parameter file and the updater run under the program folder's
+// update lock (update_lock.h): an update of the same folder that runs is waited for, with entry
+// 1038 shown first.
 UpdateResult run_network_update(const UpdateRequest& request, const UpdateDirs& dirs,
                                 std::string& remembered_address, UpdateChoices& remembered,
                                 UpdateServices& services);

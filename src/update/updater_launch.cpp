@@ -8,7 +8,7 @@ common::LaunchResult launch_updater(const std::filesystem::path& program) {
   // The updater reads Ethernet_Update.xml from its current directory: it runs
   // in the program directory, wherever the configurator was started from.
   return common::Start_Program(program.string(), std::string(), false,
-                              program.parent_path().string());
+                               program.parent_path().string());
 }
 
 std::string updater_not_started_text(const lang::LangTable& lang,

@@ -71,7 +71,8 @@ TEST(Settings, ReadingRules) {
   const ParseCase cases[] = {
       {"flags need exactly 1",
        "<C><lastinternet><enable_internet>true</enable_internet><enable_update>yes</enable_update>"
-       "<enable_jump_field_tables> 1</enable_jump_field_tables><Double_Click_Auto_Size>1</Double_Click_Auto_Size>"
+       "<enable_jump_field_tables> "
+       "1</enable_jump_field_tables><Double_Click_Auto_Size>1</Double_Click_Auto_Size>"
        "</lastinternet></C>",
        with([](ConfSettings& s) { s.Double_Click_Auto_Size = true; })},
       {"only lastlang", "<C><lastlang><language>Italiano</language></lastlang></C>",
@@ -83,21 +84,26 @@ TEST(Settings, ReadingRules) {
          s.language = "";
        })},
       {"group order does not matter",
-       "<X><lastinternet><enable_update>1</enable_update></lastinternet><lastlang><language>L</language></lastlang>"
-       "<lastproj><projectname>P</projectname></lastproj><lastipadd><ipaddress>1.2.3.4</ipaddress></lastipadd></X>",
+       "<X><lastinternet><enable_update>1</enable_update></lastinternet><lastlang><language>L</"
+       "language></lastlang>"
+       "<lastproj><projectname>P</projectname></lastproj><lastipadd><ipaddress>1.2.3.4</"
+       "ipaddress></lastipadd></X>",
        with([](ConfSettings& s) {
          s.enable_update = true;
          s.language = "L";
          s.Active_Project = "P";
          s.ipaddress = "1.2.3.4";
        })},
-      {"names are case-sensitive", "<C><LastLang><language>L</language></LastLang></C>", ConfSettings{}},
+      {"names are case-sensitive", "<C><LastLang><language>L</language></LastLang></C>",
+       ConfSettings{}},
       {"values are not trimmed", "<C><lastproj><projectname> Demo </projectname></lastproj></C>",
        with([](ConfSettings& s) { s.Active_Project = " Demo "; })},
       {"a value of blanks only is kept",
        "<C>\n  <lastproj>\n    <projectname>   </projectname>\n  </lastproj>\n</C>\n",
        with([](ConfSettings& s) { s.Active_Project = "   "; })},
-      {"first of two groups", "<C><lastlang><language>A</language></lastlang><lastlang><language>B</language></lastlang></C>",
+      {"first of two groups",
+       "<C><lastlang><language>A</language></lastlang><lastlang><language>B</language></lastlang></"
+       "C>",
        with([](ConfSettings& s) { s.language = "A"; })},
       {"declaration is the first top-level node",
        "<?xml version=\"1.0\"?><C><lastlang><language>L</language></lastlang></C>", ConfSettings{}},
@@ -161,7 +167,9 @@ TEST(Settings, UnparsableOrNonRegularFileReadsAsMissingWithoutBlocking) {
   const std::vector<std::pair<const char*, std::string>> unparsable = {
       {"two roots", "<Conf_Settings/><Conf_Settings/>"},
       {"bare &", "<Conf_Settings><lastlang><language>A & B</language></lastlang></Conf_Settings>"},
-      {"repeated attribute", "<Conf_Settings a=\"1\" a=\"2\"><lastlang><language>Deutsch</language></lastlang></Conf_Settings>"},
+      {"repeated attribute",
+       "<Conf_Settings a=\"1\" "
+       "a=\"2\"><lastlang><language>Deutsch</language></lastlang></Conf_Settings>"},
   };
   for (const auto& [what, text] : unparsable) {
     SCOPED_TRACE(what);

@@ -77,11 +77,14 @@ namespace {
 TEST(CliCheck, AlsoValidatesTheConnectionTable) {
   testing_support::TempDir dir;
   // The first rule has an address; its input start is out of range.
-  testing_support::write_bytes(dir / "EtherNetIP_Master_Rules.xml",
-                               "<EtherNetIP_Master_Rules><row Enable=\"Y\" IP_Address=\"10.0.0.2\" Start_Input=\"x\"/>"
-                               "</EtherNetIP_Master_Rules>");
+  testing_support::write_bytes(
+      dir / "EtherNetIP_Master_Rules.xml",
+      "<EtherNetIP_Master_Rules><row Enable=\"Y\" IP_Address=\"10.0.0.2\" Start_Input=\"x\"/>"
+      "</EtherNetIP_Master_Rules>");
   std::string out;
-  EXPECT_EQ(testing_support::run_capture(std::string(CF_CLI_PATH) + " check '" + dir.path().string() + "'", out), 1);
+  EXPECT_EQ(testing_support::run_capture(
+                std::string(CF_CLI_PATH) + " check '" + dir.path().string() + "'", out),
+            1);
   EXPECT_EQ(out.rfind("EtherNetIP_Master_Rules.xml: Error row 1", 0), 0u) << out;
 }
 

@@ -37,7 +37,9 @@ std::string cli(const std::string& args) { return kCli + " " + args; }
 std::string cli(const std::string& args) { return "timeout -s KILL 30 " + kCli + " " + args; }
 #endif
 
-bool starts_with(const std::string& s, const std::string& prefix) { return s.rfind(prefix, 0) == 0; }
+bool starts_with(const std::string& s, const std::string& prefix) {
+  return s.rfind(prefix, 0) == 0;
+}
 
 struct MalformedCase {
   const char* what;
@@ -54,17 +56,20 @@ std::vector<MalformedCase> malformed_cases() {
       {"two top-level elements", pg, "<Par_Gen/><Par_Gen/>", 1, 11},
       {"text after the root", pg, "<Par_Gen/>junk", 1, 11},
       {"declaration not at the start", pg, "<!--x--><?xml version=\"1.0\"?><Par_Gen/>", 1, 9},
-      {"bare & in text", pg, "<Par_Gen>\n<MODBUS_SLAVE_IDDEVICE>A & B</MODBUS_SLAVE_IDDEVICE>\n</Par_Gen>", 2, 27},
+      {"bare & in text", pg,
+       "<Par_Gen>\n<MODBUS_SLAVE_IDDEVICE>A & B</MODBUS_SLAVE_IDDEVICE>\n</Par_Gen>", 2, 27},
       {"bare & in an attribute", pg, "<Par_Gen a=\"A & B\"/>", 1, 16},
-      {"undefined entity", pg, "<Par_Gen><MODBUS_SLAVE_IDDEVICE>&nbsp;</MODBUS_SLAVE_IDDEVICE></Par_Gen>", 1, 33},
+      {"undefined entity", pg,
+       "<Par_Gen><MODBUS_SLAVE_IDDEVICE>&nbsp;</MODBUS_SLAVE_IDDEVICE></Par_Gen>", 1, 33},
       {"< in an attribute value", pg, "<Par_Gen a=\"<\"/>", 1, 13},
       {"raw 0x01 byte", pg, std::string("<Par_Gen>\x01</Par_Gen>"), 1, 10},
       {"character reference &#1;", pg, "<Par_Gen>&#1;</Par_Gen>", 1, 10},
       {"invalid UTF-8", pg, "<Par_Gen>\xff</Par_Gen>", 1, 10},
       {"-- inside a comment", pg, "<Par_Gen><!-- a -- b --></Par_Gen>", 1, 19},
       {"repeated attribute", kRulesFile,
-       "<EtherNetIP_Master_Rules>\n<row Enable=\"N\" Enable=\"Y\" IP_Address=\"1.2.3.4\"/>\n</EtherNetIP_Master_Rules>", 2,
-       17},
+       "<EtherNetIP_Master_Rules>\n<row Enable=\"N\" Enable=\"Y\" "
+       "IP_Address=\"1.2.3.4\"/>\n</EtherNetIP_Master_Rules>",
+       2, 17},
       {"mismatched tag", pg, "<Par_Gen>\n<A>1</B>\n</Par_Gen>", 2, 7},
       {"truncated", pg, "<Par_Gen>\n<A>1</A", 2, 5},
       {"empty file", kRulesFile, "", 1, 1},
@@ -79,9 +84,9 @@ TEST(CliRobust, CheckReportsEveryMalformedFileWithLineAndColumn) {
     write_bytes(file, c.content);
     std::string out;
     EXPECT_EQ(run_capture(cli("check " + quoted(dir.path())), out), 1);
-    const std::string prefix = c.file + ": Error! The file is not a valid XML document: " + file.string() +
-                               " (line " + std::to_string(c.line) + ", column " + std::to_string(c.column) +
-                               "): ";
+    const std::string prefix =
+        c.file + ": Error! The file is not a valid XML document: " + file.string() + " (line " +
+        std::to_string(c.line) + ", column " + std::to_string(c.column) + "): ";
     EXPECT_TRUE(starts_with(out, prefix)) << out;
     EXPECT_GT(out.size(), prefix.size() + 1) << "no reason given: " << out;
     EXPECT_EQ(read_bytes(file), c.content);
@@ -95,8 +100,10 @@ TEST(CliRobust, CheckReportsEveryMalformedFileWithLineAndColumn) {
 
 TEST(CliRobust, WellFormedVariantsStillPass) {
   const std::vector<std::pair<const char*, std::string>> cases = {
-      {"declaration first", "<?xml version=\"1.0\"?>\n<Par_Gen><A>1</A></Par_Gen>\n<!--SW_VERSION = 1.000-->"},
-      {"windows-1252 declared", "<?xml version=\"1.0\" encoding=\"windows-1252\"?><Par_Gen><A>\xe9</A></Par_Gen>"},
+      {"declaration first",
+       "<?xml version=\"1.0\"?>\n<Par_Gen><A>1</A></Par_Gen>\n<!--SW_VERSION = 1.000-->"},
+      {"windows-1252 declared",
+       "<?xml version=\"1.0\" encoding=\"windows-1252\"?><Par_Gen><A>\xe9</A></Par_Gen>"},
       {"UTF-8 byte-order mark", "\xEF\xBB\xBF<Par_Gen><A>&amp;&lt;&#233;</A></Par_Gen>"},
       {"UTF-16 LE", std::string("\xFF\xFE<\0P\0/\0>\0", 10)},
   };
@@ -139,7 +146,8 @@ std::string cli_as_user(const std::string& args) {
     fs::permissions(bin / "cf40710-cli", fs::perms::all);
     return bin / "cf40710-cli";
   }();
-  return "timeout -s KILL 30 setpriv --reuid=65534 --regid=65534 --clear-groups " + copy.string() + " " + args;
+  return "timeout -s KILL 30 setpriv --reuid=65534 --regid=65534 --clear-groups " + copy.string() +
+         " " + args;
 }
 
 struct UnreadableCase {
@@ -151,13 +159,15 @@ struct UnreadableCase {
 
 std::vector<UnreadableCase> unreadable_cases() {
   return {
-      {"symbolic-link loop", [](const fs::path&, const fs::path& f) { fs::create_symlink(f.filename(), f); },
+      {"symbolic-link loop",
+       [](const fs::path&, const fs::path& f) { fs::create_symlink(f.filename(), f); },
        "Too many levels of symbolic links", false},
       {"FIFO", [](const fs::path&, const fs::path& f) { ASSERT_EQ(::mkfifo(f.c_str(), 0644), 0); },
        "it is not a regular file", false},
       {"device", [](const fs::path&, const fs::path& f) { fs::create_symlink("/dev/zero", f); },
        "it is not a regular file", false},
-      {"directory", [](const fs::path&, const fs::path& f) { fs::create_directory(f); }, "it is a directory", false},
+      {"directory", [](const fs::path&, const fs::path& f) { fs::create_directory(f); },
+       "it is a directory", false},
       {"no read permission",
        [](const fs::path&, const fs::path& f) {
          write_bytes(f, "<Par_Gen/>");
@@ -190,17 +200,20 @@ TEST(CliRobust, UnreadableProjectFilesFailEveryCommand) {
       };
       std::string out;
       EXPECT_EQ(run("check " + quoted(dir.path()), out), 1);
-      EXPECT_EQ(out, name + ": Error! The file could not be read: " + file.string() + ": " + c.reason + "\n");
+      EXPECT_EQ(out, name + ": Error! The file could not be read: " + file.string() + ": " +
+                         c.reason + "\n");
 
       EXPECT_EQ(run("compile " + quoted(dir.path()) + " 2>&1", out), 1);
-      EXPECT_NE(out.find("Error! The file could not be read: " + file.string()), std::string::npos) << out;
+      EXPECT_NE(out.find("Error! The file could not be read: " + file.string()), std::string::npos)
+          << out;
       EXPECT_FALSE(fs::exists(dir / "bin" / "bank1.bin"));
 
       EXPECT_EQ(run("update " + quoted(dir.path()) + " --address 127.0.0.1 --program-dir " +
                         quoted(dir.path()) + " 2>&1",
                     out),
                 1);
-      EXPECT_NE(out.find("Error! The file could not be read: " + file.string()), std::string::npos) << out;
+      EXPECT_NE(out.find("Error! The file could not be read: " + file.string()), std::string::npos)
+          << out;
       EXPECT_EQ(out.find("Testing"), std::string::npos) << out;
     }
   }
@@ -227,21 +240,24 @@ TEST(CliRobust, NoInPlaceWriteThroughASymbolicLink) {
   fs::permissions(dir / "out" / "dev.gsd", fs::perms::all);
   fs::create_symlink(victim, dir / "out" / "linked.gsd");
   for (const char* folder : {"bin", "out"}) ASSERT_EQ(::chmod((dir / folder).c_str(), 0555), 0);
-  const std::string reason = "the folder takes no new file, and a symbolic link is not written through";
+  const std::string reason =
+      "the folder takes no new file, and a symbolic link is not written through";
 
   std::string out;
   EXPECT_EQ(run_capture(cli_as_user("compile " + quoted(dir.path()) + " 2>&1"), out), 1);
-  EXPECT_NE(out.find((dir / "bin" / "bank1.bin").string() + " (" + reason + ")"), std::string::npos) << out;
-  EXPECT_EQ(read_bytes(dir / "bin" / "bank2.bin"), std::string(320, '\0')) << "the pair stays from one compile";
-  EXPECT_EQ(run_capture(cli_as_user("gsd " + quoted(dir.path()) + " " + quoted(dir / "out" / "linked.gsd") +
-                                    " --force 2>&1"),
+  EXPECT_NE(out.find((dir / "bin" / "bank1.bin").string() + " (" + reason + ")"), std::string::npos)
+      << out;
+  EXPECT_EQ(read_bytes(dir / "bin" / "bank2.bin"), std::string(320, '\0'))
+      << "the pair stays from one compile";
+  EXPECT_EQ(run_capture(cli_as_user("gsd " + quoted(dir.path()) + " " +
+                                    quoted(dir / "out" / "linked.gsd") + " --force 2>&1"),
                         out),
             1);
   EXPECT_NE(out.find(reason), std::string::npos) << out;
   EXPECT_EQ(read_bytes(victim), "the user's own notes");
   // A plain file there is still rewritten in place.
-  EXPECT_EQ(run_capture(cli_as_user("gsd " + quoted(dir.path()) + " " + quoted(dir / "out" / "dev.gsd") +
-                                    " --force 2>&1"),
+  EXPECT_EQ(run_capture(cli_as_user("gsd " + quoted(dir.path()) + " " +
+                                    quoted(dir / "out" / "dev.gsd") + " --force 2>&1"),
                         out),
             0)
       << out;
@@ -268,7 +284,8 @@ TEST(CliRobust, OtherReadersRefuseNonRegularFilesWithoutBlocking) {
   // Language files.
   TempDir lang;
   ASSERT_EQ(::mkfifo((lang / "Deutsch.lng").c_str(), 0644), 0);
-  EXPECT_EQ(run_capture(cli("lang-template --language-dir " + quoted(lang.path()) + " --language Deutsch 2>&1"),
+  EXPECT_EQ(run_capture(cli("lang-template --language-dir " + quoted(lang.path()) +
+                            " --language Deutsch 2>&1"),
                         out),
             1);
   EXPECT_NE(out.find("not a regular file"), std::string::npos) << out;
@@ -278,10 +295,11 @@ TEST(CliRobust, UnwritableStandardOutputFailsEveryCommand) {
   TempDir dir;
   std::string out;
   ASSERT_EQ(run_capture(kCli + " compile " + quoted(dir.path()), out), 0);
-  const std::string eds = quoted(fs::path(CF_TEST_DATA_DIR).parent_path().parent_path() / "rules" / "data" / "valve_terminal.eds");
+  const std::string eds = quoted(fs::path(CF_TEST_DATA_DIR).parent_path().parent_path() / "rules" /
+                                 "data" / "valve_terminal.eds");
   for (const std::string& args :
-       {"compile " + quoted(dir.path()), "inspect " + quoted(dir.path()), "eds " + eds, std::string("lang-template"),
-        std::string("--help"), std::string("check --help")}) {
+       {"compile " + quoted(dir.path()), "inspect " + quoted(dir.path()), "eds " + eds,
+        std::string("lang-template"), std::string("--help"), std::string("check --help")}) {
     SCOPED_TRACE(args);
     // The same command succeeds with a working standard output.
     EXPECT_EQ(run_capture(cli(args) + " >/dev/null", out), 0);
@@ -304,7 +322,8 @@ TEST(CliRobust, ReadOnlyBankFileIsNotReplacedAndNamed) {
   write_bytes(bank2, "old 2");
   fs::permissions(bank1, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
   EXPECT_EQ(run_capture(cli("compile " + quoted(dir.path()) + " 2>&1"), out), 1);
-  EXPECT_NE(out.find("Error! The file could not be written: " + bank1.string() + " (the file is read-only)"),
+  EXPECT_NE(out.find("Error! The file could not be written: " + bank1.string() +
+                     " (the file is read-only)"),
             std::string::npos)
       << out;
   EXPECT_EQ(read_bytes(bank1), "old 1");

@@ -72,7 +72,10 @@ TEST(IntConv, Cases) {
 
 TEST(Text, TrimRemovesControlAndBlankOnly) {
   EXPECT_EQ(common::trim(" \t\r\n\x01 ab c \x1f\x20"), "ab c");
-  EXPECT_EQ(common::trim("\x7f" "a"), "\x7f" "a");  // DEL is code 127, kept
+  EXPECT_EQ(common::trim("\x7f"
+                         "a"),
+            "\x7f"
+            "a");  // DEL is code 127, kept
   EXPECT_EQ(common::trim("\xC2\xB6 x \xC2\xB6"), "\xC2\xB6 x \xC2\xB6");
   EXPECT_EQ(common::trim("   "), "");
 }
@@ -90,8 +93,12 @@ TEST(Codepage, Cp1252RoundTripAndHighRange) {
   EXPECT_TRUE(common::is_valid_utf8(utf8));
   EXPECT_EQ(common::utf8_to_cp1252(utf8), all);
   EXPECT_EQ(common::cp1252_to_utf8("\x80\x9f\xe9"), "\xE2\x82\xAC\xC5\xB8\xC3\xA9");  // € Ÿ é
-  EXPECT_EQ(common::utf8_to_cp1252("\xE4\xB8\xAD" "a"), "?a");                        // 中 not in the code page
-  EXPECT_EQ(common::utf8_to_cp1252("\xFF" "a"), "?a");                                // invalid UTF-8
+  EXPECT_EQ(common::utf8_to_cp1252("\xE4\xB8\xAD"
+                                   "a"),
+            "?a");  // 中 not in the code page
+  EXPECT_EQ(common::utf8_to_cp1252("\xFF"
+                                   "a"),
+            "?a");  // invalid UTF-8
 }
 
 TEST(Codepage, DecodeTextFileByByteOrderMark) {
@@ -102,13 +109,25 @@ TEST(Codepage, DecodeTextFileByByteOrderMark) {
   };
   const Case cases[] = {
       {"a\xe9", "a\xC3\xA9", common::TextEncoding::Cp1252},
-      {"\xEF\xBB\xBF" "a\xC3\xA9", "a\xC3\xA9", common::TextEncoding::Utf8Bom},
-      {"\xEF\xBB\xBF" "a\xFF", "a\xEF\xBF\xBD", common::TextEncoding::Utf8Bom},
-      {std::string("\xFF\xFE" "a\0\xE9\0", 6), "a\xC3\xA9", common::TextEncoding::Utf16LE},
+      {"\xEF\xBB\xBF"
+       "a\xC3\xA9",
+       "a\xC3\xA9", common::TextEncoding::Utf8Bom},
+      {"\xEF\xBB\xBF"
+       "a\xFF",
+       "a\xEF\xBF\xBD", common::TextEncoding::Utf8Bom},
+      {std::string("\xFF\xFE"
+                   "a\0\xE9\0",
+                   6),
+       "a\xC3\xA9", common::TextEncoding::Utf16LE},
       {std::string("\xFE\xFF\0a\0\xE9", 6), "a\xC3\xA9", common::TextEncoding::Utf16BE},
-      {std::string("\xFF\xFE" "a\0b", 5), "a", common::TextEncoding::Utf16LE},               // odd byte dropped
-      {std::string("\xFF\xFE\x3D\xD8", 4), "\xEF\xBF\xBD", common::TextEncoding::Utf16LE},  // lone surrogate
-      {std::string("\xFF\xFE\x3D\xD8\x00\xDE", 6), "\xF0\x9F\x98\x80", common::TextEncoding::Utf16LE},
+      {std::string("\xFF\xFE"
+                   "a\0b",
+                   5),
+       "a", common::TextEncoding::Utf16LE},  // odd byte dropped
+      {std::string("\xFF\xFE\x3D\xD8", 4), "\xEF\xBF\xBD",
+       common::TextEncoding::Utf16LE},  // lone surrogate
+      {std::string("\xFF\xFE\x3D\xD8\x00\xDE", 6), "\xF0\x9F\x98\x80",
+       common::TextEncoding::Utf16LE},
       {"\xFF\xFE", "", common::TextEncoding::Utf16LE},
       {"\xEF\xBB\xBF", "", common::TextEncoding::Utf8Bom},
   };
@@ -134,7 +153,9 @@ TEST(ProjectXml, FirstTopLevelNodeIsTheRootWhateverItIs) {
 
 TEST(ProjectXml, ChildLookupAndPlainText) {
   pugi::xml_document doc;
-  ASSERT_TRUE(common::load_xml_text("<R><!--x--><a>first</a><a>second</a><b><c/></b><e></e><A>up</A></R>", doc).ok());
+  ASSERT_TRUE(common::load_xml_text(
+                  "<R><!--x--><a>first</a><a>second</a><b><c/></b><e></e><A>up</A></R>", doc)
+                  .ok());
   pugi::xml_node r = common::first_top_node(doc);
   std::string v;
   EXPECT_TRUE(common::read_text_child(r, "a", v));
@@ -171,7 +192,8 @@ TEST(ProjectXml, WriterLayout) {
   common::append_text_element(root, "B", "");
   common::append_text_element(root, "C", "a<b&c");
   EXPECT_EQ(common::serialize_project_xml(doc),
-            "<Par_Gen>\n  <A>1</A>\n  <B></B>\n  <C>a&lt;b&amp;c</C>\n</Par_Gen>\n<!--SW_VERSION = 1.000-->\n");
+            "<Par_Gen>\n  <A>1</A>\n  <B></B>\n  <C>a&lt;b&amp;c</C>\n</Par_Gen>\n<!--SW_VERSION = "
+            "1.000-->\n");
 }
 
 TEST(ProjectXml, MalformedFileIsItsOwnOutcomeWithPosition) {

@@ -62,7 +62,8 @@ TEST(WindowsFiles, DevicesAreRefused) {
 }
 
 TEST(WindowsFiles, PipesAreRefused) {
-  const std::wstring name = L"\\\\.\\pipe\\cf40710-test-" + std::to_wstring(::GetCurrentProcessId());
+  const std::wstring name =
+      L"\\\\.\\pipe\\cf40710-test-" + std::to_wstring(::GetCurrentProcessId());
   HANDLE pipe = ::CreateNamedPipeW(name.c_str(), PIPE_ACCESS_DUPLEX, PIPE_TYPE_BYTE, 4, 4096, 4096,
                                    0, nullptr);
   ASSERT_NE(pipe, INVALID_HANDLE_VALUE);
@@ -111,11 +112,13 @@ TEST(WindowsFiles, ASetWithAReadOnlyFileIsNotWritten) {
   write_bytes(dir / "bank1.bin", "old 1");
   write_bytes(dir / "bank2.bin", "old 2");
   ASSERT_TRUE(::SetFileAttributesW((dir / "bank2.bin").c_str(), FILE_ATTRIBUTE_READONLY));
-  const auto r = common::write_files_atomic({{dir / "bank1.bin", "new 1"}, {dir / "bank2.bin", "new 2"}});
+  const auto r =
+      common::write_files_atomic({{dir / "bank1.bin", "new 1"}, {dir / "bank2.bin", "new 2"}});
   ::SetFileAttributesW((dir / "bank2.bin").c_str(), FILE_ATTRIBUTE_NORMAL);
   ASSERT_EQ(r.size(), 2u);
   EXPECT_FALSE(r[0].ok);
-  EXPECT_EQ(r[0].reason, "not written, because " + (dir / "bank2.bin").string() + " could not be written");
+  EXPECT_EQ(r[0].reason,
+            "not written, because " + (dir / "bank2.bin").string() + " could not be written");
   EXPECT_FALSE(r[1].ok);
   EXPECT_EQ(r[1].reason, "the file is read-only");
   EXPECT_EQ(read_bytes(dir / "bank1.bin"), "old 1");
@@ -168,7 +171,8 @@ TEST(WindowsFiles, FileIsWrittenInPlaceWhenTheFolderTakesNoNewEntry) {
     ::CloseHandle(probe);
     ::DeleteFileW((locked / "probe").c_str());
     ::SetFileAttributesW(locked.c_str(), FILE_ATTRIBUTE_NORMAL);
-    GTEST_SKIP() << "this folder still takes new files (read-only folder attribute not enforced here)";
+    GTEST_SKIP()
+        << "this folder still takes new files (read-only folder attribute not enforced here)";
   }
   const common::WriteResult in_place = common::write_file_atomic(locked / "f.xml", "new");
   const common::WriteResult new_file = common::write_file_atomic(locked / "g.xml", "new");
@@ -184,7 +188,8 @@ TEST(WindowsFiles, InPlaceWriteNeverGoesIntoAFileOtherNamesShare) {
   write_bytes(dir / "victim.txt", "the user's own file");
   const fs::path locked = dir / "locked";
   fs::create_directory(locked);
-  ASSERT_TRUE(::CreateHardLinkW((locked / "hard.bin").c_str(), (dir / "victim.txt").c_str(), nullptr));
+  ASSERT_TRUE(
+      ::CreateHardLinkW((locked / "hard.bin").c_str(), (dir / "victim.txt").c_str(), nullptr));
   ASSERT_TRUE(::SetFileAttributesW(locked.c_str(), FILE_ATTRIBUTE_READONLY));
   HANDLE probe = ::CreateFileW((locked / "probe").c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
                                FILE_ATTRIBUTE_NORMAL, nullptr);
@@ -192,7 +197,8 @@ TEST(WindowsFiles, InPlaceWriteNeverGoesIntoAFileOtherNamesShare) {
     ::CloseHandle(probe);
     ::DeleteFileW((locked / "probe").c_str());
     ::SetFileAttributesW(locked.c_str(), FILE_ATTRIBUTE_NORMAL);
-    GTEST_SKIP() << "this folder still takes new files (read-only folder attribute not enforced here)";
+    GTEST_SKIP()
+        << "this folder still takes new files (read-only folder attribute not enforced here)";
   }
   const common::WriteResult w = common::write_file_atomic(locked / "hard.bin", "bank data");
   ::SetFileAttributesW(locked.c_str(), FILE_ATTRIBUTE_NORMAL);
@@ -207,8 +213,8 @@ TEST(WindowsFiles, TemporaryThatALiveWriterHoldsIsNotStale) {
   write_bytes(dir / ".f.xml.Live01", "being written");
   write_bytes(dir / ".f.xml.Dead01", "left by a kill");
   // A writer holds its temporary open without sharing.
-  HANDLE live = ::CreateFileW((dir / ".f.xml.Live01").c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
-                              FILE_ATTRIBUTE_NORMAL, nullptr);
+  HANDLE live = ::CreateFileW((dir / ".f.xml.Live01").c_str(), GENERIC_WRITE, 0, nullptr,
+                              OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
   ASSERT_NE(live, INVALID_HANDLE_VALUE);
   EXPECT_TRUE(common::write_file_atomic(dir / "f.xml", "new").ok);
   EXPECT_TRUE(fs::exists(dir / ".f.xml.Live01"));

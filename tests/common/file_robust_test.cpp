@@ -46,17 +46,20 @@ struct ReadCase {
 TEST(ReadFile, OnlyNoSuchFileIsMissing) {
   const std::vector<ReadCase> cases = {
       {"no such file", [](const fs::path&, const fs::path&) {}, Status::Missing, ""},
-      {"dangling link", [](const fs::path& d, const fs::path& f) { fs::create_symlink(d / "nowhere", f); },
+      {"dangling link",
+       [](const fs::path& d, const fs::path& f) { fs::create_symlink(d / "nowhere", f); },
        Status::Missing, ""},
       {"link loop", [](const fs::path&, const fs::path& f) { fs::create_symlink(f.filename(), f); },
        Status::Unreadable, "Too many levels of symbolic links"},
       {"FIFO", [](const fs::path&, const fs::path& f) { ASSERT_EQ(::mkfifo(f.c_str(), 0644), 0); },
        Status::Unreadable, "it is not a regular file"},
-      {"character device", [](const fs::path&, const fs::path& f) { fs::create_symlink("/dev/zero", f); },
+      {"character device",
+       [](const fs::path&, const fs::path& f) { fs::create_symlink("/dev/zero", f); },
        Status::Unreadable, "it is not a regular file"},
-      {"directory", [](const fs::path&, const fs::path& f) { fs::create_directory(f); }, Status::Unreadable,
-       "it is a directory"},
-      {"regular file", [](const fs::path&, const fs::path& f) { write_bytes(f, "abc"); }, Status::Ok, ""},
+      {"directory", [](const fs::path&, const fs::path& f) { fs::create_directory(f); },
+       Status::Unreadable, "it is a directory"},
+      {"regular file", [](const fs::path&, const fs::path& f) { write_bytes(f, "abc"); },
+       Status::Ok, ""},
   };
   HangGuard guard;
   for (const ReadCase& c : cases) {
@@ -141,9 +144,11 @@ TEST(AtomicWrite, ReadOnlyFileIsNotReplaced) {
 TEST(AtomicWrite, StaleTemporariesOfInterruptedSavesAreRemoved) {
   TempDir dir;
   write_bytes(dir / "bank1.bin", "old");
-  const std::vector<std::string> ours = {".bank1.bin.Ab3dE9", ".bank1.bin.XXXXXX", ".bank1.bin.000000"};
-  const std::vector<std::string> others = {".bank1.bin.Ab3dE", ".bank1.bin.Ab3dE9x", ".bank2.bin.Ab3dE9",
-                                           "bank1.bin.Ab3dE9", ".bank1.bin.Ab-dE9"};
+  const std::vector<std::string> ours = {".bank1.bin.Ab3dE9", ".bank1.bin.XXXXXX",
+                                         ".bank1.bin.000000"};
+  const std::vector<std::string> others = {".bank1.bin.Ab3dE", ".bank1.bin.Ab3dE9x",
+                                           ".bank2.bin.Ab3dE9", "bank1.bin.Ab3dE9",
+                                           ".bank1.bin.Ab-dE9"};
   for (const auto& n : ours) write_bytes(dir / n, "stale");
   for (const auto& n : others) write_bytes(dir / n, "someone else's");
   ASSERT_TRUE(common::write_file_atomic(dir / "bank1.bin", "new").ok);
@@ -212,12 +217,15 @@ TEST(AtomicWrite, InPlaceWriteNeverGoesThroughALinkOrIntoASharedFile) {
     const char* name;
     const char* reason;
   };
-  for (const Case& c : {Case{"link.bin", "the folder takes no new file, and a symbolic link is not written through"},
-                        Case{"hard.bin", "the folder takes no new file, and the file has further hard links"}}) {
+  for (const Case& c :
+       {Case{"link.bin",
+             "the folder takes no new file, and a symbolic link is not written through"},
+        Case{"hard.bin", "the folder takes no new file, and the file has further hard links"}}) {
     SCOPED_TRACE(c.name);
     const int status = as_user([&] {
       const common::WriteResult one = common::write_file_atomic(locked / c.name, "bank data");
-      const auto set = common::write_files_atomic({{locked / c.name, "bank data"}, {dir / "other.bin", "x"}});
+      const auto set =
+          common::write_files_atomic({{locked / c.name, "bank data"}, {dir / "other.bin", "x"}});
       if (one.ok || one.reason != c.reason || one.file != (locked / c.name).string()) return 1;
       return set[0].ok || set[1].ok || set[0].reason != c.reason ? 2 : 0;
     });
@@ -240,7 +248,8 @@ TEST(AtomicWrite, ConcurrentWritersOfOneFileAllSucceed) {
     if (pid == 0) {
       const std::string content(64 * 1024, static_cast<char>('a' + w));
       int failed = 0;
-      for (int i = 0; i < kRounds; ++i) failed += common::write_file_atomic(file, content).ok ? 0 : 1;
+      for (int i = 0; i < kRounds; ++i)
+        failed += common::write_file_atomic(file, content).ok ? 0 : 1;
       ::_exit(failed > 0 ? 1 : 0);
     }
     pids.push_back(pid);
@@ -274,7 +283,8 @@ TEST(AtomicWrite, TemporaryOfALiveWriterIsNotStale) {
   // Dated names: the caller says which names are its targets.
   write_bytes(dir / ".G-20240101.xml.Dead02", "x");
   write_bytes(dir / ".H-20240101.xml.Dead02", "x");
-  common::remove_stale_temporaries(dir.path(), [](std::string_view n) { return n.rfind("G-", 0) == 0; });
+  common::remove_stale_temporaries(dir.path(),
+                                   [](std::string_view n) { return n.rfind("G-", 0) == 0; });
   EXPECT_FALSE(fs::exists(dir / ".G-20240101.xml.Dead02"));
   EXPECT_TRUE(fs::exists(dir / ".H-20240101.xml.Dead02"));
   ::close(fd);
@@ -379,9 +389,11 @@ TEST(XmlCheck, DocumentTypeDeclarationIsRefusedAtItsPosition) {
     int line, first_column, last_column;
   } cases[] = {
       {"plain", "<!DOCTYPE R><R/>", 1, 1, 12},
-      {"after the declaration", "<?xml version=\"1.0\"?>\n<!DOCTYPE R SYSTEM \"r.dtd\"><R/>", 2, 1, 27},
+      {"after the declaration", "<?xml version=\"1.0\"?>\n<!DOCTYPE R SYSTEM \"r.dtd\"><R/>", 2, 1,
+       27},
       {"attribute-list flood", flood, 2, 3, 21},
-      {"entity declarations", "<!DOCTYPE R [<!ENTITY a \"aaaaaaaaaa\"><!ENTITY b \"&a;&a;&a;\">]><R>&b;</R>", 1, 1, 13},
+      {"entity declarations",
+       "<!DOCTYPE R [<!ENTITY a \"aaaaaaaaaa\"><!ENTITY b \"&a;&a;&a;\">]><R>&b;</R>", 1, 1, 13},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -449,7 +461,6 @@ TEST(XmlCheck, ColumnsCountCharactersAndLinesAreOfTheDecodedText) {
   c = common::check_well_formed(utf16);
   EXPECT_EQ(c.line, 4);
   EXPECT_EQ(c.column, 5);  // the '<' after the '&'
-
 }
 
 TEST(XmlCheck, BoundsStopHugeDocumentsEarly) {
@@ -496,7 +507,8 @@ TEST(XmlCheck, OneHugeTagIsStoppedBeforeItIsParsed) {
   for (const bool utf16 : {false, true}) {
     SCOPED_TRACE(utf16 ? "UTF-16" : "UTF-8");
     std::string tag = "<R";
-    for (std::size_t i = 0; i <= common::kMaxEqualsBetweenTags; ++i) tag += " a" + std::to_string(i) + "=\"\"";
+    for (std::size_t i = 0; i <= common::kMaxEqualsBetweenTags; ++i)
+      tag += " a" + std::to_string(i) + "=\"\"";
     tag += "/>";
     std::string text = tag;
     if (utf16) {
@@ -527,7 +539,12 @@ namespace {
 TEST(ProjectXml, WritersNeverMakeAFileTheStrictCheckRefuses) {
   pugi::xml_document doc;
   pugi::xml_node root = common::start_project_document(doc, "R", "SW_VERSION = 1.000");
-  common::append_text_element(root, "A", "a\x01" "b\x1f" "c\xef\xbf\xbe" "d\xff" "e\tf");
+  common::append_text_element(root, "A",
+                              "a\x01"
+                              "b\x1f"
+                              "c\xef\xbf\xbe"
+                              "d\xff"
+                              "e\tf");
   root.append_child("row").append_attribute("Mnemonic") = "x\x0by";
   common::append_text_element(root, "B", "plain \xC3\xA9 & <");
   const std::string saved = common::serialize_project_xml(doc);
@@ -535,8 +552,10 @@ TEST(ProjectXml, WritersNeverMakeAFileTheStrictCheckRefuses) {
   pugi::xml_document again;
   ASSERT_TRUE(common::load_xml_text(saved, again).ok());
   const std::string r = "\xEF\xBF\xBD";
-  EXPECT_EQ(common::element_text(again.child("R").child("A")), "a" + r + "b" + r + "c" + r + "d" + r + "e\tf");
-  EXPECT_EQ(std::string(again.child("R").child("row").attribute("Mnemonic").value()), "x" + r + "y");
+  EXPECT_EQ(common::element_text(again.child("R").child("A")),
+            "a" + r + "b" + r + "c" + r + "d" + r + "e\tf");
+  EXPECT_EQ(std::string(again.child("R").child("row").attribute("Mnemonic").value()),
+            "x" + r + "y");
   EXPECT_EQ(common::element_text(again.child("R").child("B")), "plain \xC3\xA9 & <");
   // A document without such characters is written exactly as before.
   pugi::xml_document plain;
@@ -559,7 +578,8 @@ TEST(ReadFile, SizeBoundCountsWhatIsReadNotWhatStatClaims) {
   // Files of /sys report 4096 bytes whatever they hold.
   const fs::path sys = "/sys/devices/system/cpu/online";
   struct stat st {};
-  if (::stat(sys.c_str(), &st) != 0 || st.st_size <= 64) GTEST_SKIP() << "no sysfs file that claims more than it holds";
+  if (::stat(sys.c_str(), &st) != 0 || st.st_size <= 64)
+    GTEST_SKIP() << "no sysfs file that claims more than it holds";
   const common::ReadResult small = common::read_file(sys, 64);
   EXPECT_EQ(small.status, Status::Ok) << small.reason;
 }

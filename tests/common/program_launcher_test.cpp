@@ -71,8 +71,8 @@ class FakePlatform : public common::ProcessPlatform {
   bool hidden = false;
   std::string working_dir;
   std::unique_ptr<common::StartedProcess> start(const std::string& p,
-                                               const std::vector<std::string>& a, bool h,
-                                               const std::string& dir) override {
+                                                const std::vector<std::string>& a, bool h,
+                                                const std::string& dir) override {
     program = p;
     arguments = a;
     hidden = h;
@@ -263,16 +263,15 @@ TEST(StartProgram, RunsInTheGivenWorkingDirectory) {
   common::LaunchOptions o;
   o.working_dir = work.string();
   auto r = common::Start_Program(platform, common::WaitClock::steady(), "/bin/sh", {"-c", script},
-                                false, o);
+                                 false, o);
   ASSERT_TRUE(r.ended);
-  EXPECT_EQ(testing_support::read_bytes(dir / "cwd.txt"),
-            fs::canonical(work).string() + "\n");
+  EXPECT_EQ(testing_support::read_bytes(dir / "cwd.txt"), fs::canonical(work).string() + "\n");
   EXPECT_EQ(fs::current_path().string(), here);  // the caller's own directory is untouched
 
   // Without a directory the child inherits ours.
   o.working_dir.clear();
   r = common::Start_Program(platform, common::WaitClock::steady(), "/bin/sh", {"-c", script}, false,
-                           o);
+                            o);
   ASSERT_TRUE(r.ended);
   EXPECT_EQ(testing_support::read_bytes(dir / "cwd.txt"), fs::canonical(here).string() + "\n");
 
@@ -299,7 +298,7 @@ TEST(StartProgram, ChildGetsOnlyTheStandardDescriptors) {
   common::PosixProcessPlatform platform;
   auto r =
       common::Start_Program(platform, common::WaitClock::steady(), "/bin/sh",
-                           {"-c", "test -e /proc/self/fd/" + fd + " && exit 1; exit 0"}, false);
+                            {"-c", "test -e /proc/self/fd/" + fd + " && exit 1; exit 0"}, false);
   ::close(fds[0]);
   ::close(fds[1]);
   EXPECT_TRUE(r.ended);
@@ -320,8 +319,9 @@ TEST(StartProgram, ChildGetsItsArgumentsItsFolderAndGivesItsExitCode) {
   TempDir dir;
   const auto exe = copy_child(dir);
   // A relative file name: the child writes it into its working directory.
-  auto r = common::Start_Program(exe.string(), "report out.txt 7 \"a b\" %PATH% * \"say \"\"hi\"\"\"",
-                                false, dir.path().string());
+  auto r =
+      common::Start_Program(exe.string(), "report out.txt 7 \"a b\" %PATH% * \"say \"\"hi\"\"\"",
+                            false, dir.path().string());
   EXPECT_TRUE(r.started);
   EXPECT_TRUE(r.ended);
   EXPECT_EQ(r.exit_code, 7);
@@ -373,7 +373,8 @@ TEST(StartProgram, ProgramThatOutlastsTheBoundKeepsRunning) {
   EXPECT_FALSE(r.ended);
   EXPECT_FALSE(r.exit_code);
   EXPECT_GE(c.pauses, 1);
-  HANDLE h = ::OpenProcess(PROCESS_TERMINATE | SYNCHRONIZE, FALSE, static_cast<DWORD>(r.process_id));
+  HANDLE h =
+      ::OpenProcess(PROCESS_TERMINATE | SYNCHRONIZE, FALSE, static_cast<DWORD>(r.process_id));
   ASSERT_NE(h, nullptr) << "the program should still be running";
   EXPECT_EQ(::WaitForSingleObject(h, 0), static_cast<DWORD>(WAIT_TIMEOUT));
   ::TerminateProcess(h, 9);
@@ -405,7 +406,7 @@ TEST(StartProgram, ChildInheritsNoHandle) {
   const std::string value = std::to_string(reinterpret_cast<ULONG_PTR>(event));
   common::WinProcessPlatform platform;
   auto r = common::Start_Program(platform, common::WaitClock::steady(), exe.string(),
-                                {"signal", value}, false);
+                                 {"signal", value}, false);
   EXPECT_TRUE(r.ended);
   EXPECT_EQ(r.exit_code, 0);
   EXPECT_EQ(::WaitForSingleObject(event, 0), static_cast<DWORD>(WAIT_TIMEOUT));

@@ -53,7 +53,8 @@ TEST(CanopenEds, IsAValidIniFileWithEverySection) {
   const auto f = p.out("n.eds");
   ASSERT_TRUE(descfiles::write_canopen_eds_file(p.dir, f).ok());
 #ifdef _WIN32
-  GTEST_SKIP() << "the validator (Python's configparser) is a Linux program; the writer's bytes are compared "
+  GTEST_SKIP() << "the validator (Python's configparser) is a Linux program; the writer's bytes "
+                  "are compared "
                   "with the Linux build's in cli_windows_parity";
 #endif
   std::string out;

@@ -214,8 +214,8 @@ std::vector<std::string> hidden_entries(const fs::path& dir) {
 TEST(CliDescfiles, TwoForcedWritersOfOneFileBothSucceed) {
   Project p;
   p.put("ParGen.xml", "<Par_Gen/>");
-  const std::string ede = "exec " + kCli + " ede " + quoted(p.dir) + " " + quoted(p.out("objs.csv")) +
-                          " --force >/dev/null 2>&1";
+  const std::string ede = "exec " + kCli + " ede " + quoted(p.dir) + " " +
+                          quoted(p.out("objs.csv")) + " --force >/dev/null 2>&1";
   for (int round = 0; round < 25; ++round) {
     SCOPED_TRACE("round " + std::to_string(round));
     const int one = spawn_shell(ede), two = spawn_shell(ede);
@@ -231,14 +231,15 @@ TEST(CliDescfiles, TemporariesOfKilledGsdmlRunsOfOtherDaysAreRemoved) {
   Project p;
   p.put("ParGen.xml", "<Par_Gen/>");
   // One such temporary for certain, then kills at random moments.
-  testing_support::write_bytes(p.dir / ".GSDML-V2.31-Velmor-GW40810_old-20200101.xml.Ab3dE9", "partial");
+  testing_support::write_bytes(p.dir / ".GSDML-V2.31-Velmor-GW40810_old-20200101.xml.Ab3dE9",
+                               "partial");
   testing_support::write_bytes(p.dir / ".GSDML-notes-20200101.xml.Ab3dE9", "someone else's");
   std::mt19937 rng(std::random_device{}());
   std::uniform_int_distribution<int> delay(0, 20000);
   for (int round = 0; round < 20; ++round) {
     const long day = 1705331229L + 86400L * round;
-    const int pid = spawn_shell("SOURCE_DATE_EPOCH=" + std::to_string(day) + " TZ=UTC exec " + kCli + " gsdml " +
-                            quoted(p.dir) + " --force >/dev/null 2>&1");
+    const int pid = spawn_shell("SOURCE_DATE_EPOCH=" + std::to_string(day) + " TZ=UTC exec " +
+                                kCli + " gsdml " + quoted(p.dir) + " --force >/dev/null 2>&1");
     ::usleep(static_cast<useconds_t>(delay(rng)));
     ::kill(pid, SIGKILL);
     wait_exit(pid);

@@ -45,8 +45,9 @@ TEST(Mib, ParsesWithTheSmiParser) {
   const auto f = p.out("g.mib");
   ASSERT_TRUE(descfiles::write_mib_file(p.dir, f).ok());
 #ifdef _WIN32
-  GTEST_SKIP() << "the validator (Python's pysmi) is a Linux program; the writer's bytes are compared "
-                  "with the Linux build's in cli_windows_parity";
+  GTEST_SKIP()
+      << "the validator (Python's pysmi) is a Linux program; the writer's bytes are compared "
+         "with the Linux build's in cli_windows_parity";
 #endif
   std::string out;
   const int rc = desctest::run_reader("parse_mib.py", f, out);

@@ -588,10 +588,12 @@ TEST(BankFiles, WriteFailuresNameTheFileAndTheReason) {
     EXPECT_FALSE(r.write.bank2.ok);
     EXPECT_EQ(r.write.bank2.reason, "it is a directory");
     EXPECT_FALSE(r.write.bank1.ok);
-    EXPECT_NE(r.write.bank1.reason.find(p.bank2().string()), std::string::npos) << r.write.bank1.reason;
+    EXPECT_NE(r.write.bank1.reason.find(p.bank2().string()), std::string::npos)
+        << r.write.bank1.reason;
     EXPECT_EQ(testing_support::read_bytes(p.bank1()), "previous image");
     const std::string m = image::failure_message(r, table);
-    EXPECT_NE(m.find("Error! The file could not be written: " + p.bank2().string() + " (it is a directory)"),
+    EXPECT_NE(m.find("Error! The file could not be written: " + p.bank2().string() +
+                     " (it is a directory)"),
               std::string::npos)
         << m;
   }

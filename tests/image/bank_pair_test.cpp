@@ -33,7 +33,9 @@ const std::string kCli = CF_CLI_PATH;
 
 std::string quoted(const fs::path& p) { return "'" + p.string() + "'"; }
 
-bool has(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+bool has(const std::string& text, const std::string& part) {
+  return text.find(part) != std::string::npos;
+}
 
 // Two rule sets whose banks cannot be mixed unnoticed: 2 connections of 8
 // input bytes, or 5 of 3 (a mixed pair has a count that does not match the
@@ -68,7 +70,8 @@ TEST(CliInspect, MarkerOfAnInterruptedCompileIsFoundAndTheNextCompileResolvesIt)
   EXPECT_EQ(run_capture(kCli + " inspect " + quoted(p.dir()) + " 2>&1 >/dev/null", out), 1);
   EXPECT_TRUE(has(out, "a compile was interrupted while it replaced the bank files")) << out;
   ASSERT_EQ(run_capture(kCli + " compile " + quoted(p.dir()) + " 2>&1", out), 0) << out;
-  EXPECT_TRUE(has(out, "an interrupted compile had left bank files that may not belong together")) << out;
+  EXPECT_TRUE(has(out, "an interrupted compile had left bank files that may not belong together"))
+      << out;
   EXPECT_FALSE(fs::exists(p.dir() / "bin" / image::kPairMarkerFileName));
   EXPECT_EQ(run_capture(kCli + " inspect " + quoted(p.dir()), out), 0) << out;
 
@@ -111,13 +114,15 @@ TEST(BankPair, KilledCompilesNeverLeaveAnUnnoticedMixedPair) {
   const auto start = std::chrono::steady_clock::now();
   std::string out;
   ASSERT_EQ(run_capture(kCli + " compile " + quoted(p.dir()), out), 0) << out;
-  const auto one_run = std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - start);
+  const auto one_run = std::chrono::duration_cast<std::chrono::microseconds>(
+      std::chrono::steady_clock::now() - start);
   std::uniform_int_distribution<long> delay(0, std::max<long>(1000, one_run.count() * 3 / 2));
   int interrupted = 0;
   for (int round = 0; round < 40; ++round) {
     SCOPED_TRACE("round " + std::to_string(round));
     p.rules(variant(round % 2));
-    const int pid = spawn_shell("exec " + kCli + " compile " + quoted(p.dir()) + " >/dev/null 2>&1");
+    const int pid =
+        spawn_shell("exec " + kCli + " compile " + quoted(p.dir()) + " >/dev/null 2>&1");
     ::usleep(static_cast<useconds_t>(delay(rng)));
     ::kill(pid, SIGKILL);
     wait_exit(pid);

@@ -32,8 +32,10 @@ struct LineCase {
 
 TEST(LangTable, EntryLines) {
   const LineCase cases[] = {
-      {"pilcrow keeps the trailing blank", "STR0009 = None Configuration Opened " + kP, 9, "None Configuration Opened "},
-      {"without pilcrow the blank is trimmed", "STR0009 = None Configuration Opened ", 9, "None Configuration Opened"},
+      {"pilcrow keeps the trailing blank", "STR0009 = None Configuration Opened " + kP, 9,
+       "None Configuration Opened "},
+      {"without pilcrow the blank is trimmed", "STR0009 = None Configuration Opened ", 9,
+       "None Configuration Opened"},
       {"comment cut", "STR0012 = Info /#/ old text", 12, "Info"},
       {"only a comment changes nothing", "STR0012 = /#/ Info", 12, "Information"},
       {"separator drops the last digit", "STR12=Open", 1, "Open"},
@@ -52,7 +54,8 @@ TEST(LangTable, EntryLines) {
       {"empty text ignored", "STR0015 =    ", 15, "New Configuration"},
       {"pilcrow blank pilcrow is one blank", "STR0015 = " + kP + " " + kP, 15, " "},
       {"two pilcrows give the empty text", "STR0015 = " + kP + kP, 15, ""},
-      {"text ends before the second pilcrow", "STR0015 = " + kP + " a " + kP + " ignored", 15, " a "},
+      {"text ends before the second pilcrow", "STR0015 = " + kP + " a " + kP + " ignored", 15,
+       " a "},
       {"inner pilcrow cuts", "STR0015 = ab" + kP + "cd", 15, "ab"},
       {"second equals sign belongs to the text", "STR0015 = a=b", 15, "a=b"},
       {"no equals sign", "STR0015 x", 15, "New Configuration"},
@@ -71,7 +74,9 @@ TEST(LangTable, FileEncodingsLineEndsAndNul) {
     std::string bytes;
   };
   // Each file sets entry 15 to "Neu é" and entry 16 to "Öffnen".
-  const std::string utf8 = "STR0015 = Neu \xC3\xA9\r\nSTR0016 = \xC3\x96" "ffnen\n";
+  const std::string utf8 =
+      "STR0015 = Neu \xC3\xA9\r\nSTR0016 = \xC3\x96"
+      "ffnen\n";
   auto utf16 = [](const std::string& ascii_and_latin1, bool be) {
     std::string out = be ? "\xFE\xFF" : "\xFF\xFE";
     for (unsigned char c : ascii_and_latin1) {
@@ -81,7 +86,9 @@ TEST(LangTable, FileEncodingsLineEndsAndNul) {
     }
     return out;
   };
-  const std::string latin1 = "STR0015 = Neu \xE9\rSTR0016 = \xD6" "ffnen\r";
+  const std::string latin1 =
+      "STR0015 = Neu \xE9\rSTR0016 = \xD6"
+      "ffnen\r";
   const Case cases[] = {
       {"UTF-8 with BOM", "\xEF\xBB\xBF" + utf8},
       {"Windows-1252 with CR", latin1},
@@ -93,7 +100,10 @@ TEST(LangTable, FileEncodingsLineEndsAndNul) {
     LangTable t;
     t.apply(c.bytes);
     EXPECT_EQ(t.text(15), "Neu \xC3\xA9") << c.name;
-    EXPECT_EQ(t.text(16), "\xC3\x96" "ffnen") << c.name;
+    EXPECT_EQ(t.text(16),
+              "\xC3\x96"
+              "ffnen")
+        << c.name;
   }
   LangTable t;
   t.apply(std::string("STR0015 = A\nSTR0016 = B\0\nSTR0017 = C\n", 36));
@@ -114,7 +124,8 @@ TEST(LangTable, LaterLineWinsAndBadFilesAreHarmless) {
       "\xEF\xBB\xBF",
       "\xFF\xFE",
       "\xFE\xFF",
-      "\xFF\xFE" "S",
+      "\xFF\xFE"
+      "S",
       std::string("\x00\x01\x02\xff\x80STR", 8),
   };
   for (const auto& j : junk) {
@@ -159,7 +170,8 @@ TEST(LangTable, LoadFallsBackToEnglish) {
 
 TEST(LangTable, TemplateReproducesTheTable) {
   LangTable original;
-  original.apply_text("STR0015 = " + kP + kP + "\nSTR0016 = " + kP + "  two  " + kP + "\nSTR0017 = \xC3\xA9t\xC3\xA9\n");
+  original.apply_text("STR0015 = " + kP + kP + "\nSTR0016 = " + kP + "  two  " + kP +
+                      "\nSTR0017 = \xC3\xA9t\xC3\xA9\n");
   const std::string file = lang::make_language_file(original, "test");
   ASSERT_EQ(file.substr(0, 3), "\xEF\xBB\xBF");
   LangTable copy;
@@ -169,7 +181,8 @@ TEST(LangTable, TemplateReproducesTheTable) {
 
   // Every built-in text survives the template as well.
   LangTable builtin, scrambled;
-  for (int i = 0; i < lang::kEntryCount; ++i) scrambled.apply_text("STR" + std::to_string(i) + " = x");
+  for (int i = 0; i < lang::kEntryCount; ++i)
+    scrambled.apply_text("STR" + std::to_string(i) + " = x");
   scrambled.apply(lang::make_language_file(builtin));
   EXPECT_EQ(scrambled.entries(), builtin.entries());
 }
@@ -180,13 +193,14 @@ namespace {
 
 TEST(LangTable, OverlongEntryKeepsItsBuiltinTextAndHugeFilesAreRefused) {
   LangTable t;
-  t.apply_text("STR0015 = " + std::string(lang::kMaxEntryBytes, 'x') + "\nSTR0016 = " +
-               std::string(lang::kMaxEntryBytes + 1, 'y') + "\n");
+  t.apply_text("STR0015 = " + std::string(lang::kMaxEntryBytes, 'x') +
+               "\nSTR0016 = " + std::string(lang::kMaxEntryBytes + 1, 'y') + "\n");
   EXPECT_EQ(t.text(15), std::string(lang::kMaxEntryBytes, 'x'));
   EXPECT_EQ(t.text(16), LangTable().text(16));
 
   TempDir dir;
-  testing_support::write_bytes(dir / "Big.lng", "STR0015 = big\n" + std::string(lang::kMaxLanguageFileSize, ' '));
+  testing_support::write_bytes(dir / "Big.lng",
+                               "STR0015 = big\n" + std::string(lang::kMaxLanguageFileSize, ' '));
   std::string language = "Big";
   const lang::LoadOutcome o = lang::load_language(t, dir.path(), language);
   EXPECT_FALSE(o.applied);

@@ -38,9 +38,11 @@ std::string trailing_blanks(const std::string& s) {
 // The pieces a translation must carry over unchanged: numbers, quoted values
 // and the protocol and file-format names.
 std::vector<std::string> fixed_pieces(const std::string& s) {
-  static const std::regex piece(R"re([0-9]+|"[^"]*"|EtherNet/IP|Modbus|PROFINET|PROFIBUS|GSDML|GSD|EDS|EDE|MIB|SNMP|KNX|MQTT|CANopen|BACnet|PDO|SDO|COB-ID|CobID|APCI|QoS|XML|UDP|TCP|USB|ICMP|RS232|RS485)re");
+  static const std::regex piece(
+      R"re([0-9]+|"[^"]*"|EtherNet/IP|Modbus|PROFINET|PROFIBUS|GSDML|GSD|EDS|EDE|MIB|SNMP|KNX|MQTT|CANopen|BACnet|PDO|SDO|COB-ID|CobID|APCI|QoS|XML|UDP|TCP|USB|ICMP|RS232|RS485)re");
   std::vector<std::string> out;
-  for (auto it = std::sregex_iterator(s.begin(), s.end(), piece); it != std::sregex_iterator(); ++it)
+  for (auto it = std::sregex_iterator(s.begin(), s.end(), piece); it != std::sregex_iterator();
+       ++it)
     out.push_back(it->str());
   std::sort(out.begin(), out.end());
   return out;
@@ -54,8 +56,10 @@ void check_language(const std::string& language, const std::string& markers) {
   ASSERT_FALSE(bytes.empty());
   // UTF-8 with a byte-order mark, every line ended by CR LF.
   EXPECT_EQ(bytes.substr(0, 3), "\xEF\xBB\xBF");
-  for (std::size_t p = bytes.find_first_of("\r\n"); p != std::string::npos; p = bytes.find_first_of("\r\n", p + 2)) {
-    ASSERT_TRUE(bytes[p] == '\r' && p + 1 < bytes.size() && bytes[p + 1] == '\n') << "bad line end at byte " << p;
+  for (std::size_t p = bytes.find_first_of("\r\n"); p != std::string::npos;
+       p = bytes.find_first_of("\r\n", p + 2)) {
+    ASSERT_TRUE(bytes[p] == '\r' && p + 1 < bytes.size() && bytes[p + 1] == '\n')
+        << "bad line end at byte " << p;
   }
 
   std::string name = language;
@@ -83,8 +87,10 @@ void check_language(const std::string& language, const std::string& markers) {
     EXPECT_EQ(leading_blanks(tr), leading_blanks(en)) << "entry " << i << ": [" << tr << "]";
     EXPECT_EQ(trailing_blanks(tr), trailing_blanks(en)) << "entry " << i << ": [" << tr << "]";
     // A validation message follows "Error row N" directly and keeps its "!!".
-    EXPECT_EQ(tr.rfind("!!", 0) == 0, en.rfind("!!", 0) == 0) << "entry " << i << ": [" << tr << "]";
-    EXPECT_EQ(fixed_pieces(tr), fixed_pieces(en)) << "entry " << i << ": [" << en << "] -> [" << tr << "]";
+    EXPECT_EQ(tr.rfind("!!", 0) == 0, en.rfind("!!", 0) == 0)
+        << "entry " << i << ": [" << tr << "]";
+    EXPECT_EQ(fixed_pieces(tr), fixed_pieces(en))
+        << "entry " << i << ": [" << en << "] -> [" << tr << "]";
     if (tr != en) ++translated;
   }
   EXPECT_GT(english_entries, 900);

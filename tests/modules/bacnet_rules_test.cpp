@@ -40,42 +40,99 @@ TEST(Bacnet, ChecksInOrderWithExactMessages) {
       {"unit before position", 0, {{2, ""}, {3, ""}}, kR + "Eng. Unit must be between 0 and 65535"},
       {"position 1550", 0, {{3, "1550"}}, kR + "Position must be between 0 and 1549"},
       {"last byte 1549", 0, {{3, "1548"}, {5, "2"}}, ""},
-      {"last byte 1550", 0, {{3, "1548"}, {5, "3"}},
+      {"last byte 1550",
+       0,
+       {{3, "1548"}, {5, "3"}},
        kR + "Too many bytes to save starting from the Position indicate"},
-      {"length before last byte", 0, {{3, "1549"}, {5, "5"}}, len_msg(kR, "Analog Input", "be between 1 and 4")},
+      {"length before last byte",
+       0,
+       {{3, "1549"}, {5, "5"}},
+       len_msg(kR, "Analog Input", "be between 1 and 4")},
       {"integer value empty length", 0, {{1, "Integer Value"}, {5, ""}}, ""},
-      {"integer value long", 0, {{1, "Integer Value"}, {3, "1540"}, {5, "100"}},
+      {"integer value long",
+       0,
+       {{1, "Integer Value"}, {3, "1540"}, {5, "100"}},
        kR + "Too many bytes to save starting from the Position indicate"},
       {"binary empty bit", 0, {{1, "Binary Input"}, {4, ""}}, kR + "Bit must be between 0 and 7"},
       {"binary bit 9", 0, {{1, "Binary Value"}, {4, "9"}, {5, "abc"}}, ""},
-      {"binary last byte is position", 0, {{1, "Binary Input"}, {3, "1549"}, {4, "0"}, {5, "8"}}, ""},
+      {"binary last byte is position",
+       0,
+       {{1, "Binary Input"}, {3, "1549"}, {4, "0"}, {5, "8"}},
+       ""},
       {"lower case type", 0, {{1, "analog input"}, {5, "7"}}, ""},
-      {"positive", 0, {{1, "Positive Integer Value"}, {5, "5"}}, len_msg(kR, "Positive Integer Value", "be between 1 and 4")},
+      {"positive",
+       0,
+       {{1, "Positive Integer Value"}, {5, "5"}},
+       len_msg(kR, "Positive Integer Value", "be between 1 and 4")},
       {"large 8", 0, {{1, "Large Analog Value"}, {5, "8"}}, ""},
-      {"large 9", 0, {{1, "Large Analog Value"}, {5, "9"}}, len_msg(kR, "Large Analog Value", "be between 1 and 8")},
-      {"analog value 0", 0, {{1, "Analog Value"}, {5, "0"}}, len_msg(kR, "Analog Value", "be between 1 and 4")},
-      {"msi", 0, {{1, "Multi State Input"}, {5, "abc"}}, len_msg(kR, "Multi State Input", "be between 1 and 4")},
-      {"msv", 0, {{1, "Multi State Value"}, {5, "5"}}, len_msg(kR, "Multi State Value", "be between 1 and 4")},
+      {"large 9",
+       0,
+       {{1, "Large Analog Value"}, {5, "9"}},
+       len_msg(kR, "Large Analog Value", "be between 1 and 8")},
+      {"analog value 0",
+       0,
+       {{1, "Analog Value"}, {5, "0"}},
+       len_msg(kR, "Analog Value", "be between 1 and 4")},
+      {"msi",
+       0,
+       {{1, "Multi State Input"}, {5, "abc"}},
+       len_msg(kR, "Multi State Input", "be between 1 and 4")},
+      {"msv",
+       0,
+       {{1, "Multi State Value"}, {5, "5"}},
+       len_msg(kR, "Multi State Value", "be between 1 and 4")},
       {"lsp 2", 0, {{1, "Life Safety Point"}, {5, "2"}}, ""},
-      {"lsp 3", 0, {{1, "Life Safety Point"}, {5, "3"}}, len_msg(kR, "Life Safety Point", "be 1 or 2")},
-      {"lsz 0", 0, {{1, "Life Safety Zone"}, {5, "0"}}, len_msg(kR, "Life Safety Zone", "be 1 or 2")},
+      {"lsp 3",
+       0,
+       {{1, "Life Safety Point"}, {5, "3"}},
+       len_msg(kR, "Life Safety Point", "be 1 or 2")},
+      {"lsz 0",
+       0,
+       {{1, "Life Safety Zone"}, {5, "0"}},
+       len_msg(kR, "Life Safety Zone", "be 1 or 2")},
       {"door 2", 0, {{1, "Access Door"}, {5, "2"}}, len_msg(kR, "Access Door", "be equal to 1")},
-      {"accumulator", 0, {{1, "Accumulator"}, {5, "5"}}, len_msg(kR, "Accumulator", "be between 1 and 4")},
+      {"accumulator",
+       0,
+       {{1, "Accumulator"}, {5, "5"}},
+       len_msg(kR, "Accumulator", "be between 1 and 4")},
       {"valid write", 1, {}, ""},
       {"write unit", 1, {{2, "x"}}, kW + "Eng. Unit must be between 0 and 65535"},
       {"write position", 1, {{3, "-1"}}, kW + "Position must be between 0 and 1549"},
       {"write analog out", 1, {{5, "5"}}, len_msg(kW, "Analog Out", "be between 1 and 4")},
-      {"write analog value", 1, {{1, "Analog Value"}, {5, "5"}}, len_msg(kW, "Analog Value", "be between 1 and 4")},
-      {"write integer empty", 1, {{1, "Integer Value"}, {5, ""}}, len_msg(kW, "Integer Value", "be between 1 and 4")},
-      {"write positive", 1, {{1, "Positive Integer Value"}, {5, "0"}}, len_msg(kW, "Positive Integer Value", "be between 1 and 4")},
-      {"write large", 1, {{1, "Large Analog Value"}, {5, "9"}}, len_msg(kW, "Large Analog Value", "be between 1 and 8")},
-      {"write mso", 1, {{1, "Multi State Output"}, {5, "9"}}, len_msg(kW, "Multi State Output", "be between 1 and 4")},
-      {"write msv", 1, {{1, "Multi State Value"}, {5, "9"}}, len_msg(kW, "Multi State Value", "be between 1 and 4")},
-      {"write door", 1, {{1, "Access Door"}, {5, "0"}}, len_msg(kW, "Access Door", "be equal to 1")},
+      {"write analog value",
+       1,
+       {{1, "Analog Value"}, {5, "5"}},
+       len_msg(kW, "Analog Value", "be between 1 and 4")},
+      {"write integer empty",
+       1,
+       {{1, "Integer Value"}, {5, ""}},
+       len_msg(kW, "Integer Value", "be between 1 and 4")},
+      {"write positive",
+       1,
+       {{1, "Positive Integer Value"}, {5, "0"}},
+       len_msg(kW, "Positive Integer Value", "be between 1 and 4")},
+      {"write large",
+       1,
+       {{1, "Large Analog Value"}, {5, "9"}},
+       len_msg(kW, "Large Analog Value", "be between 1 and 8")},
+      {"write mso",
+       1,
+       {{1, "Multi State Output"}, {5, "9"}},
+       len_msg(kW, "Multi State Output", "be between 1 and 4")},
+      {"write msv",
+       1,
+       {{1, "Multi State Value"}, {5, "9"}},
+       len_msg(kW, "Multi State Value", "be between 1 and 4")},
+      {"write door",
+       1,
+       {{1, "Access Door"}, {5, "0"}},
+       len_msg(kW, "Access Door", "be equal to 1")},
       {"write binary", 1, {{1, "Binary Out"}, {4, ""}}, kW + "Bit must be between 0 and 7"},
       {"write binary value", 1, {{1, "Binary Value"}, {4, ""}}, kW + "Bit must be between 0 and 7"},
       {"write read-only type", 1, {{1, "Analog Input"}, {5, "9"}}, ""},
-      {"write last byte", 1, {{3, "1547"}, {5, "4"}},
+      {"write last byte",
+       1,
+       {{3, "1547"}, {5, "4"}},
        kW + "Too many bytes to save starting from the Position indicate"},
   };
   for (const Case& c : cases) {
@@ -108,7 +165,8 @@ TEST(Bacnet, TableSizeModeFromTheParameterFile) {
       {"element 0", "<Par><BACnet_Desc_Chars_Limit>0</BACnet_Desc_Chars_Limit></Par>", 2000},
       {"element blank 1", "<Par><BACnet_Desc_Chars_Limit> 1</BACnet_Desc_Chars_Limit></Par>", 2000},
       {"element absent", "<Par><Other>1</Other></Par>", 2000},
-      {"nested deeper", "<Par><X><BACnet_Desc_Chars_Limit>1</BACnet_Desc_Chars_Limit></X></Par>", 2000},
+      {"nested deeper", "<Par><X><BACnet_Desc_Chars_Limit>1</BACnet_Desc_Chars_Limit></X></Par>",
+       2000},
       {"malformed", "<Par><BACnet_Desc_Chars_Limit>1</BACnet_Desc_Chars_Limit>", 2000},
   };
   for (const C& c : cases) {
@@ -154,8 +212,10 @@ TEST(Bacnet, SwapIsHiddenLoadedAndSavedAndTheFileIsExact) {
   TempDir dir;
   write_bytes(dir / "BACnet_Slave_SetAccess.xml",
               "<BACnet_to_Modbus><BACnet_in_Read>"
-              "<row Data_Type=\"Analog Input\" Eng_Unit=\"62\" Position=\"0\" Bit=\"\" Length=\"2\" Swap=\"Y\" Mnemonic=\"t\"/>"
-              "<row Data_Type=\"Binary Input\" Eng_Unit=\"95\" Position=\"3\" Bit=\"1\" Length=\"\" Mnemonic=\"\"/>"
+              "<row Data_Type=\"Analog Input\" Eng_Unit=\"62\" Position=\"0\" Bit=\"\" "
+              "Length=\"2\" Swap=\"Y\" Mnemonic=\"t\"/>"
+              "<row Data_Type=\"Binary Input\" Eng_Unit=\"95\" Position=\"3\" Bit=\"1\" "
+              "Length=\"\" Mnemonic=\"\"/>"
               "<row Data_Type=\"Accumulator\" Position=\"4\"/>"
               "</BACnet_in_Read><BACnet_in_Write/></BACnet_to_Modbus><!--SW_VERSION = 1.002-->");
   ModuleRules m(modules::bacnet_module());
@@ -164,7 +224,8 @@ TEST(Bacnet, SwapIsHiddenLoadedAndSavedAndTheFileIsExact) {
   EXPECT_TRUE(m.table(1).is_hidden(modules::kBnSwap));
   EXPECT_EQ(row_text(m.table(0), 1), "Analog Input|62|0||2|Y|t");
   EXPECT_EQ(row_text(m.table(0), 2), "Binary Input|95|3|1||N|");
-  EXPECT_EQ(row_text(m.table(0), 3), "Accumulator||4|||N|");  // required attributes stay empty, Swap "N"
+  EXPECT_EQ(row_text(m.table(0), 3),
+            "Accumulator||4|||N|");  // required attributes stay empty, Swap "N"
   EXPECT_EQ(m.table(0).column_items(modules::kBnPosition).size(), 1550u);
   EXPECT_EQ(m.table(0).column_items(modules::kBnDataType), modules::bacnet_read_types());
   EXPECT_EQ(m.table(1).column_items(modules::kBnDataType), modules::bacnet_write_types());
@@ -179,9 +240,12 @@ TEST(Bacnet, SwapIsHiddenLoadedAndSavedAndTheFileIsExact) {
   EXPECT_EQ(m.document_text(),
             "<BACnet_to_Modbus>\n"
             "  <BACnet_in_Read>\n"
-            "    <row Data_Type=\"Analog Input\" Eng_Unit=\"62\" Position=\"0\" Bit=\"\" Length=\"2\" Swap=\"Y\" Mnemonic=\"t\"></row>\n"
-            "    <row Data_Type=\"Binary Input\" Eng_Unit=\"95\" Position=\"3\" Bit=\"1\" Length=\"\" Swap=\"N\" Mnemonic=\"\"></row>\n"
-            "    <row Data_Type=\"Accumulator\" Eng_Unit=\"1\" Position=\"4\" Bit=\"\" Length=\"1\" Swap=\"N\" Mnemonic=\"\"></row>\n"
+            "    <row Data_Type=\"Analog Input\" Eng_Unit=\"62\" Position=\"0\" Bit=\"\" "
+            "Length=\"2\" Swap=\"Y\" Mnemonic=\"t\"></row>\n"
+            "    <row Data_Type=\"Binary Input\" Eng_Unit=\"95\" Position=\"3\" Bit=\"1\" "
+            "Length=\"\" Swap=\"N\" Mnemonic=\"\"></row>\n"
+            "    <row Data_Type=\"Accumulator\" Eng_Unit=\"1\" Position=\"4\" Bit=\"\" "
+            "Length=\"1\" Swap=\"N\" Mnemonic=\"\"></row>\n"
             "  </BACnet_in_Read>\n"
             "  <BACnet_in_Write></BACnet_in_Write>\n"
             "</BACnet_to_Modbus>\n"
@@ -193,11 +257,12 @@ TEST(Bacnet, DefaultLengthOfAPickedType) {
     const char* type;
     std::optional<std::string> length;
   };
-  const C cases[] = {{"Analog Out", "4"},        {"Analog Value", "4"},      {"Binary Out", "1"},
-                     {"Binary Value", "1"},      {"Positive Integer Value", "4"},
-                     {"Large Analog Value", "8"}, {"Integer Value", "4"},   {"Multi State Output", "4"},
-                     {"Multi State Value", "4"}, {"Access Door", "1"},       {"octet string", "1"},
-                     {"Analog Input", std::nullopt}, {"", std::nullopt}};
+  const C cases[] = {
+      {"Analog Out", "4"},    {"Analog Value", "4"},           {"Binary Out", "1"},
+      {"Binary Value", "1"},  {"Positive Integer Value", "4"}, {"Large Analog Value", "8"},
+      {"Integer Value", "4"}, {"Multi State Output", "4"},     {"Multi State Value", "4"},
+      {"Access Door", "1"},   {"octet string", "1"},           {"Analog Input", std::nullopt},
+      {"", std::nullopt}};
   for (const C& c : cases) EXPECT_EQ(modules::bacnet_default_length(c.type), c.length) << c.type;
 }
 

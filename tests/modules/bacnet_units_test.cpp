@@ -11,10 +11,18 @@ TEST(BacnetUnits, DescriptionTable) {
     std::int64_t code;
     const char* name;
   };
-  const C cases[] = {{0, "square-meters"},   {62, "degrees-Celsius"}, {116, "square-centimeters"},
-                     {172, "ohm-meters"},    {206, "millimeters-of-water"}, {207, "unknown"},
-                     {208, "grams-per-gram"}, {236, "minutes-per-degree-kelvin"}, {237, "unknown"},
-                     {-1, "unknown"},        {300, "unknown"}, {51, "housepower"}};
+  const C cases[] = {{0, "square-meters"},
+                     {62, "degrees-Celsius"},
+                     {116, "square-centimeters"},
+                     {172, "ohm-meters"},
+                     {206, "millimeters-of-water"},
+                     {207, "unknown"},
+                     {208, "grams-per-gram"},
+                     {236, "minutes-per-degree-kelvin"},
+                     {237, "unknown"},
+                     {-1, "unknown"},
+                     {300, "unknown"},
+                     {51, "housepower"}};
   for (const C& c : cases) EXPECT_EQ(modules::Desc_Unit(c.code), c.name) << c.code;
   int named = 0;
   for (int code = -5; code < 400; ++code) named += modules::Desc_Unit(code) != "unknown";
@@ -26,7 +34,8 @@ TEST(BacnetUnits, TypesUnitsAndLabels) {
   ASSERT_EQ(types.size(), 23u);
   EXPECT_STREQ(types[0].name, "Acceleration");
   EXPECT_STREQ(types[22].name, "Other");
-  const std::size_t counts[] = {1, 4, 10, 35, 15, 5, 4, 1, 6, 2, 7, 7, 5, 9, 8, 12, 9, 9, 1, 9, 6, 13, 59};
+  const std::size_t counts[] = {1, 4, 10, 35, 15, 5, 4, 1, 6, 2,  7, 7,
+                                5, 9, 8,  12, 9,  9, 1, 9, 6, 13, 59};
   std::set<int> all;
   for (std::size_t t = 0; t < types.size(); ++t) {
     EXPECT_EQ(types[t].codes.size(), counts[t]) << types[t].name;

@@ -13,10 +13,10 @@ using testing_support::write_bytes;
 
 namespace {
 
-const Cells kRx = {"Y", "100", "2.0A (11 bits)", "2", "0", "0", "1", "None",
-                   "",  "",    "",               "",  "",  "",  "rx"};
-const Cells kTx = {"Y", "100", "2.0A (11 bits)", "2", "Y", "N", "N", "", "0",
-                   "1", "",    "",               "",  "",  "",  "",  "tx"};
+const Cells kRx = {"Y", "100", "2.0A (11 bits)", "2", "0", "0", "1", "None", "", "", "", "", "",
+                   "",  "rx"};
+const Cells kTx = {
+    "Y", "100", "2.0A (11 bits)", "2", "Y", "N", "N", "", "0", "1", "", "", "", "", "", "", "tx"};
 
 struct Case {
   const char* name;
@@ -38,33 +38,42 @@ void run_cases(const modules::ModuleDesc& desc, const Cells& base, const std::ve
 
 TEST(CanReceive, ChecksInOrderWithExactMessages) {
   const std::string e = "Error row 3";
-  run_cases(modules::can_receive_module(), kRx,
-            {
-                {"valid", {}, ""},
-                {"standard 2047", {{2, "2047"}}, ""},
-                {"hex 0x7FF", {{2, "0x7FF"}}, ""},
-                {"dollar $7FF", {{2, "$7FF"}}, ""},
-                {"trailing blank", {{2, "2047 "}}, e + "!! CobID must be between 0 and 2047"},
-                {"standard 2048", {{2, "2048"}}, e + "!! CobID must be between 0 and 2047"},
-                {"extended 2048", {{2, "2048"}, {3, "2.0B (29 bits)"}}, ""},
-                {"empty type is extended", {{2, "536870911"}, {3, ""}}, ""},
-                {"extended too big",
-                 {{2, "0x20000000"}, {3, "2.0B (29 bits)"}},
-                 e + "!! CobID must be between 0x00000000 and 0x1FFFFFFF"},
-                {"cob before dimension", {{2, "x"}, {4, "9"}}, e + "!! CobID must be between 0 and 2047"},
-                {"dimension 0", {{4, "0"}}, e + "!! Dimension must be between 1 and 8"},
-                {"dimension 9", {{4, "9"}}, e + "!! Dimension must be between 1 and 8"},
-                {"timeout 0 switches off", {{5, "0"}}, ""},
-                {"timeout too big", {{5, "100000001"}}, e + "!! TimeOut must be between 0 and 100000000 milliseconds"},
-                {"byte3 checked at dim 2", {{8, "abc"}}, e + "!! Byte3 must be between 0 and 1499 or None"},
-                {"byte4 not checked at dim 2", {{9, "abc"}}, ""},
-                {"byte1 1499", {{6, "1499"}}, ""},
-                {"byte1 1500", {{6, "1500"}}, e + "!! Byte1 must be between 0 and 1499 or None"},
-                {"byte2 -1", {{7, "-1"}}, e + "!! Byte2 must be between 0 and 1499 or None"},
-                {"byte8 at dim 8", {{4, "8"}, {13, "x"}}, e + "!! Byte8 must be between 0 and 1499 or None"},
-                {"disabled invalid row", {{1, "n"}, {2, "x"}}, ""},
-                {"enable trimmed lower", {{1, " y "}, {2, "x"}}, e + "!! CobID must be between 0 and 2047"},
-            });
+  run_cases(
+      modules::can_receive_module(), kRx,
+      {
+          {"valid", {}, ""},
+          {"standard 2047", {{2, "2047"}}, ""},
+          {"hex 0x7FF", {{2, "0x7FF"}}, ""},
+          {"dollar $7FF", {{2, "$7FF"}}, ""},
+          {"trailing blank", {{2, "2047 "}}, e + "!! CobID must be between 0 and 2047"},
+          {"standard 2048", {{2, "2048"}}, e + "!! CobID must be between 0 and 2047"},
+          {"extended 2048", {{2, "2048"}, {3, "2.0B (29 bits)"}}, ""},
+          {"empty type is extended", {{2, "536870911"}, {3, ""}}, ""},
+          {"extended too big",
+           {{2, "0x20000000"}, {3, "2.0B (29 bits)"}},
+           e + "!! CobID must be between 0x00000000 and 0x1FFFFFFF"},
+          {"cob before dimension", {{2, "x"}, {4, "9"}}, e + "!! CobID must be between 0 and 2047"},
+          {"dimension 0", {{4, "0"}}, e + "!! Dimension must be between 1 and 8"},
+          {"dimension 9", {{4, "9"}}, e + "!! Dimension must be between 1 and 8"},
+          {"timeout 0 switches off", {{5, "0"}}, ""},
+          {"timeout too big",
+           {{5, "100000001"}},
+           e + "!! TimeOut must be between 0 and 100000000 milliseconds"},
+          {"byte3 checked at dim 2",
+           {{8, "abc"}},
+           e + "!! Byte3 must be between 0 and 1499 or None"},
+          {"byte4 not checked at dim 2", {{9, "abc"}}, ""},
+          {"byte1 1499", {{6, "1499"}}, ""},
+          {"byte1 1500", {{6, "1500"}}, e + "!! Byte1 must be between 0 and 1499 or None"},
+          {"byte2 -1", {{7, "-1"}}, e + "!! Byte2 must be between 0 and 1499 or None"},
+          {"byte8 at dim 8",
+           {{4, "8"}, {13, "x"}},
+           e + "!! Byte8 must be between 0 and 1499 or None"},
+          {"disabled invalid row", {{1, "n"}, {2, "x"}}, ""},
+          {"enable trimmed lower",
+           {{1, " y "}, {2, "x"}},
+           e + "!! CobID must be between 0 and 2047"},
+      });
 }
 
 TEST(CanTransmit, ChecksInOrderWithExactMessages) {
@@ -76,10 +85,14 @@ TEST(CanTransmit, ChecksInOrderWithExactMessages) {
                 {"extended", {{2, "2048"}, {3, "2.0B (29 bits)"}}, ""},
                 {"dimension", {{4, "abc"}}, e + "!! Dimension must be between 1 and 8"},
                 {"time unchecked without timer", {{7, "N"}, {8, "abc"}}, ""},
-                {"time checked with timer", {{7, "Y"}, {8, "abc"}}, e + "!! Time must be between 0 and 100000000 milliseconds"},
+                {"time checked with timer",
+                 {{7, "Y"}, {8, "abc"}},
+                 e + "!! Time must be between 0 and 100000000 milliseconds"},
                 {"time 0 with timer", {{7, "Y"}, {8, "0"}}, ""},
                 {"byte3 not checked at dim 2", {{11, "abc"}}, ""},
-                {"byte2 checked at dim 2", {{10, "1500"}}, e + "!! Byte2 must be between 0 and 1499 or None"},
+                {"byte2 checked at dim 2",
+                 {{10, "1500"}},
+                 e + "!! Byte2 must be between 0 and 1499 or None"},
                 {"byte1 none", {{9, " None "}}, ""},
             });
 }
@@ -124,8 +137,7 @@ TEST(CanTransmit, LoadDefaultsAndTheHiddenOnCmdColumn) {
 
 TEST(CanReceive, LoadDefaultsAndDescription) {
   TempDir dir;
-  write_bytes(dir / "CAN_Rec_Frames.xml",
-              "<Receive_Frames><row COBID=\" 12\"/></Receive_Frames>");
+  write_bytes(dir / "CAN_Rec_Frames.xml", "<Receive_Frames><row COBID=\" 12\"/></Receive_Frames>");
   ModuleRules m(modules::can_receive_module());
   ASSERT_TRUE(m.FormShow(dir.path()).ok());
   // Enable "Y", TimeOut "0", Mnemonic empty; the rest as reset.
@@ -134,7 +146,8 @@ TEST(CanReceive, LoadDefaultsAndDescription) {
   m.table(0).apply_language(lang_en());
   EXPECT_EQ(m.table(0).cell(0, 2), "CobID");
   EXPECT_EQ(m.table(0).hint_at(0, 5, lang_en()),
-            "Insert the TimeOut in milliseconds of data for each CAN frames, insert 0 do disable the function");
+            "Insert the TimeOut in milliseconds of data for each CAN frames, insert 0 do disable "
+            "the function");
   EXPECT_EQ(m.table(0).hint_at(0, 13, lang_en()),
             "Insert the position of array where put the byte 8 of CAN frame");
   EXPECT_EQ(m.table(0).column_count(), 15);

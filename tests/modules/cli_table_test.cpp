@@ -45,13 +45,17 @@ std::vector<Cells> rules_for(const std::string& module, int table) {
   if (module == "can-receive")
     return {{"Y", "100", "2.0A (11 bits)", "2", "0", "0", "1", "None", "", "", "", "", "", awkward},
             {"N", "x", "", "", "", "", "", "", "", "", "", "", "", ""},
-            {"y", "0x1FFFFFFF", "2.0B (29 bits)", "8", "10", "1", "2", "3", "4", "5", "6", "7", "8", " m "}};
+            {"y", "0x1FFFFFFF", "2.0B (29 bits)", "8", "10", "1", "2", "3", "4", "5", "6", "7", "8",
+             " m "}};
   if (module == "can-transmit")
-    return {{"Y", "100", "2.0A (11 bits)", "2", "Y", "N", "Y", "0", "1", "2", "", "", "", "", "", "", awkward},
+    return {{"Y", "100", "2.0A (11 bits)", "2", "Y", "N", "Y", "0", "1", "2", "", "", "", "", "",
+             "", awkward},
             {"N", " 7", "", "", "", "N", "", "", "", "", "", "", "", "", "", "", ""}};
   if (module == "snmp" && table == 0)
-    return {{"Y", "Public", "Int", "N", "N", "Y", "10", "0", "0", "16", "ra", "10.0.0.1", "None", awkward},
-            {"Y", "Private", "String", "Y", "N", "N", "", "1437", "0", "16", "rb", "1.2.3.4", "Float", ""}};
+    return {{"Y", "Public", "Int", "N", "N", "Y", "10", "0", "0", "16", "ra", "10.0.0.1", "None",
+             awkward},
+            {"Y", "Private", "String", "Y", "N", "N", "", "1437", "0", "16", "rb", "1.2.3.4",
+             "Float", ""}};
   if (module == "snmp")
     return {{"Y", "Public", "Int", "5", "3", "8", "wa", "None", awkward},
             {"N", "P", "", "", "", "", "", "", ""}};
@@ -60,7 +64,8 @@ std::vector<Cells> rules_for(const std::string& module, int table) {
             {"Binary Value", "95", "10", "3", "", "Y", ""},
             {"Integer Value", "0x10", "1549", "", "", "N", " m "}};
   if (module == "bacnet")
-    return {{"Analog Out", "62", "0", "", "4", "N", awkward}, {"Binary Out", "1", "5", "7", "1", "N", ""}};
+    return {{"Analog Out", "62", "0", "", "4", "N", awkward},
+            {"Binary Out", "1", "5", "7", "1", "N", ""}};
   if (module == "mqtt" && table == 0)
     return {{"plant/a", "Y", "1", "Int", "2", "0", "not ip", "$x", "$VALUE$", "N", awkward},
             {"t/b", "N", "0", "String", "10", "1569", "", "", "$TIME$ $VALUE$", "Y", ""}};
@@ -76,10 +81,13 @@ std::vector<Cells> rules_for(const std::string& module, int table) {
   if (module == "sdo-client")
     return {{"1", "4096", "0", "4", "0", "Y", "1", "2", "3", "4", awkward}};
   if (module == "sdo-server")
-    return {{"0x2000", "1", "1", "1439", "", "", "", awkward}, {"24575", "255", "4", "0", "1", "2", "3", ""}};
-  return {{"Y", "1.1.20", "1/2/3", "Write", "Normal", "None", "N", "N", "N", "Y", "N", "", "0", "No", "2", awkward},
+    return {{"0x2000", "1", "1", "1439", "", "", "", awkward},
+            {"24575", "255", "4", "0", "1", "2", "3", ""}};
+  return {{"Y", "1.1.20", "1/2/3", "Write", "Normal", "None", "N", "N", "N", "Y", "N", "", "0",
+           "No", "2", awkward},
           {"N", "0.0.0", "x", "", "Low", "", "", "", "N", "", "N", "", "", "", "", ""},
-          {"Y", "1.1.21", "1/2047", "Read", "System", "Swap16", "Y", "N", "N", "N", "Y", "100", "1559", "0", "8", ""}};
+          {"Y", "1.1.21", "1/2047", "Read", "System", "Swap16", "Y", "N", "N", "N", "Y", "100",
+           "1559", "0", "8", ""}};
 }
 
 // Writes a module file as OK does, with the given tables filled (others empty).
@@ -114,7 +122,8 @@ TEST(CliTable, ExportThenImportReproducesEveryModuleFile) {
       EXPECT_NE(exp.out.find("\r\n"), std::string::npos);
       const auto csv = full / "rules.csv";
       write_bytes(csv, exp.out);
-      const CliRun imp = cli("table import " + q(partial.path()) + " " + d->cli_name + table + " " + q(csv), full);
+      const CliRun imp =
+          cli("table import " + q(partial.path()) + " " + d->cli_name + table + " " + q(csv), full);
       ASSERT_EQ(imp.status, 0) << imp.out << imp.err;
       EXPECT_EQ(imp.out, "");
       EXPECT_EQ(read_bytes(partial / d->file), read_bytes(full / d->file));
@@ -129,7 +138,8 @@ TEST(CliTable, ExportOfAMissingFileIsTheHeaderAlone) {
   EXPECT_EQ(r.out,
             "Enable,Source_Address,Destination_Address,APCI,Priority,Format,Extended,ReTest,"
             "On_Command,On_Change,On_Timer,Poll_Time,Position,Bit_Mode,Length,Mnemonic\r\n");
-  const CliRun named = cli("table export " + q(dir.path()) + " can-transmit --table Transmit_Frames", dir);
+  const CliRun named =
+      cli("table export " + q(dir.path()) + " can-transmit --table Transmit_Frames", dir);
   EXPECT_EQ(named.status, 0);
   EXPECT_EQ(named.out.substr(0, 40), "Enable,COBID,CAN_Type,Dim,OnChange,OnCMD");
 }
@@ -145,8 +155,8 @@ struct CanReceiveImport {
   explicit CanReceiveImport(char delimiter = ',') {
     write_module(modules::can_receive_module(), dir.path(), {0});
     before = read_bytes(dir / "CAN_Rec_Frames.xml");
-    for (const char* name : {"Enable", "COBID", "CAN_Type", "Dim", "TimeOut", "Byte1", "Byte2", "Byte3",
-                             "Byte4", "Byte5", "Byte6", "Byte7", "Byte8", "Mnemonic"})
+    for (const char* name : {"Enable", "COBID", "CAN_Type", "Dim", "TimeOut", "Byte1", "Byte2",
+                             "Byte3", "Byte4", "Byte5", "Byte6", "Byte7", "Byte8", "Mnemonic"})
       header += (header.empty() ? "" : std::string(1, delimiter)) + name;
     header += "\r\n";
   }
@@ -199,7 +209,8 @@ TEST(CliTable, RefusalsAndTheirExitStatus) {
   EXPECT_NE(r.err.find("no such file"), std::string::npos);
 
   // Byte-order mark and LF line ends are accepted.
-  write_bytes(csv, "\xEF\xBB\xBF" + header.substr(0, header.size() - 2) + "\nY,5,2.0A (11 bits),1,0,,,,,,,,,\n");
+  write_bytes(csv, "\xEF\xBB\xBF" + header.substr(0, header.size() - 2) +
+                       "\nY,5,2.0A (11 bits),1,0,,,,,,,,,\n");
   r = cli(import, dir);
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_NE(read_bytes(dir / "CAN_Rec_Frames.xml").find("COBID=\"5\""), std::string::npos);
@@ -220,7 +231,8 @@ TEST(CliTable, BacnetImportUsesTheProjectsTableSizeMode) {
   std::string text = "Data_Type,Eng_Unit,Position,Bit,Length,Swap,Mnemonic\r\n";
   for (int i = 0; i < 1001; ++i) text += "Analog Input,62,0,,1,N,\r\n";
   write_bytes(csv, text);
-  const std::string import = "table import " + q(dir.path()) + " bacnet --table BACnet_in_Read " + q(csv);
+  const std::string import =
+      "table import " + q(dir.path()) + " bacnet --table BACnet_in_Read " + q(csv);
 
   write_bytes(dir / "ParGen.xml", "<P><BACnet_Desc_Chars_Limit>1</BACnet_Desc_Chars_Limit></P>");
   CliRun r = cli(import, dir);
@@ -237,7 +249,8 @@ TEST(CliTable, BacnetImportUsesTheProjectsTableSizeMode) {
   // one rule too many, shown alone; nothing is written.
   write_bytes(dir / "ParGen.xml", "<P><BACnet_Desc_Chars_Limit>1</BACnet_Desc_Chars_Limit></P>");
   const std::string before = read_bytes(dir / "BACnet_Slave_SetAccess.xml");
-  write_bytes(csv, "Data_Type,Eng_Unit,Position,Bit,Length,Swap,Mnemonic\r\nAnalog Out,1,0,,4,N,\r\n");
+  write_bytes(csv,
+              "Data_Type,Eng_Unit,Position,Bit,Length,Swap,Mnemonic\r\nAnalog Out,1,0,,4,N,\r\n");
   r = cli("table import " + q(dir.path()) + " bacnet --table BACnet_in_Write " + q(csv), dir);
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.out, "Error!! Too many Requests. Max requests 1000\n");
@@ -253,8 +266,10 @@ TEST(CliCheck, ModuleFilesFollowTheTwoProjectFilesInModuleOrder) {
   EXPECT_EQ(out, "");
 
   write_bytes(dir / "KNX_SetAccess.xml",
-              "<BACnet_to_KNX><KNX_in_Write><row Enable=\"Y\" Source_Address=\"16.1.1\"/></KNX_in_Write></BACnet_to_KNX>");
-  write_bytes(dir / "CAN_Rec_Frames.xml", "<Receive_Frames><row COBID=\"3\" Dim=\"9\"/></Receive_Frames>");
+              "<BACnet_to_KNX><KNX_in_Write><row Enable=\"Y\" "
+              "Source_Address=\"16.1.1\"/></KNX_in_Write></BACnet_to_KNX>");
+  write_bytes(dir / "CAN_Rec_Frames.xml",
+              "<Receive_Frames><row COBID=\"3\" Dim=\"9\"/></Receive_Frames>");
   write_bytes(dir / "SNMP_Trap.xml", "<SNMP_Trap><oops></SNMP_Trap>");
   EXPECT_EQ(run_capture(kCli + " check " + q(dir.path()), out), 1);
   const std::vector<std::string> lines = [&] {
@@ -269,7 +284,9 @@ TEST(CliCheck, ModuleFilesFollowTheTwoProjectFilesInModuleOrder) {
   ASSERT_EQ(lines.size(), 3u) << out;
   EXPECT_EQ(lines[0], "CAN_Rec_Frames.xml: Error row 1!! Dimension must be between 1 and 8");
   EXPECT_EQ(lines[1].rfind("SNMP_Trap.xml: " + lang_en().text(1109), 0), 0u) << lines[1];
-  EXPECT_EQ(lines[2], "KNX_SetAccess.xml: Error row 1!! [KNX in Write] Source Address must be a valid KNX Address (Ex. 1.1.20)");
+  EXPECT_EQ(lines[2],
+            "KNX_SetAccess.xml: Error row 1!! [KNX in Write] Source Address must be a valid KNX "
+            "Address (Ex. 1.1.20)");
 }
 
 }  // namespace
@@ -345,7 +362,8 @@ TEST(CliTable, SpreadsheetFilesImportIntoEveryModule) {
       }
       for (std::size_t r = 0; r < rows.size(); ++r) {
         json += r ? ",[" : "[";
-        for (std::size_t c = 0; c < rows[r].size(); ++c) json += (c ? "," : "") + json_string(rows[r][c]);
+        for (std::size_t c = 0; c < rows[r].size(); ++c)
+          json += (c ? "," : "") + json_string(rows[r][c]);
         json += "]";
       }
       write_bytes(full / "rows.json", json + "]");
@@ -355,13 +373,13 @@ TEST(CliTable, SpreadsheetFilesImportIntoEveryModule) {
         write_module(*d, project.path(), others);
         const auto csv = project / "sheet.csv";
         std::string out;
-        ASSERT_EQ(run_capture(kPython + " " + q(spreadsheet_script()) + " write " + dialect + " " + q(csv) +
-                                  " <" + q(full / "rows.json"),
+        ASSERT_EQ(run_capture(kPython + " " + q(spreadsheet_script()) + " write " + dialect + " " +
+                                  q(csv) + " <" + q(full / "rows.json"),
                               out),
                   0)
             << out;
-        const CliRun imp = cli("table import " + q(project.path()) + " " + d->cli_name + " --table " +
-                                   d->table_name(t) + " " + q(csv),
+        const CliRun imp = cli("table import " + q(project.path()) + " " + d->cli_name +
+                                   " --table " + d->table_name(t) + " " + q(csv),
                                project);
         ASSERT_EQ(imp.status, 0) << imp.out << imp.err << read_bytes(csv);
         EXPECT_EQ(read_bytes(project / d->file), read_bytes(full / d->file));
@@ -372,8 +390,17 @@ TEST(CliTable, SpreadsheetFilesImportIntoEveryModule) {
 
 TEST(CliTable, FormulaCellsRoundTripInEveryModuleAndStayText) {
   if (!have_python()) GTEST_SKIP() << "Python's csv module reads the exported files";
-  const std::vector<std::string> tricky = {"=HYPERLINK(\"http://x\",\"y\")", "+x", "-5", "-x", "@SUM(A1)",
-                                           "'=x", "'", "''-y", "'abc", "-1.5", "=1+2"};
+  const std::vector<std::string> tricky = {"=HYPERLINK(\"http://x\",\"y\")",
+                                           "+x",
+                                           "-5",
+                                           "-x",
+                                           "@SUM(A1)",
+                                           "'=x",
+                                           "'",
+                                           "''-y",
+                                           "'abc",
+                                           "-1.5",
+                                           "=1+2"};
   for (const modules::ModuleDesc* d : modules::module_table()) {
     for (int t = 0; t < static_cast<int>(d->tables.size()); ++t) {
       SCOPED_TRACE(d->cli_name + " " + d->table_name(t));
@@ -384,7 +411,7 @@ TEST(CliTable, FormulaCellsRoundTripInEveryModuleAndStayText) {
         Cells r = base;
         r.back() = tricky[i];  // the Mnemonic, last in every table
         if (enable && i > 0) {
-          r[0] = "N";          // disabled: its cells are not validated
+          r[0] = "N";  // disabled: its cells are not validated
           r[1] = "@" + std::to_string(i);
         }
         rows.push_back(r);
@@ -398,10 +425,13 @@ TEST(CliTable, FormulaCellsRoundTripInEveryModuleAndStayText) {
       write_bytes(csv, exp1.out);
 
       std::string cells;
-      ASSERT_EQ(run_capture(kPython + " " + q(spreadsheet_script()) + " formulas , " + q(csv), cells), 0);
-      EXPECT_EQ(cells, std::to_string(rows.size() + 1) + "\n");  // the rows, and no formula among them
+      ASSERT_EQ(
+          run_capture(kPython + " " + q(spreadsheet_script()) + " formulas , " + q(csv), cells), 0);
+      EXPECT_EQ(cells,
+                std::to_string(rows.size() + 1) + "\n");  // the rows, and no formula among them
 
-      const CliRun imp = cli("table import " + q(second.path()) + export_cmd + " " + q(csv), second);
+      const CliRun imp =
+          cli("table import " + q(second.path()) + export_cmd + " " + q(csv), second);
       ASSERT_EQ(imp.status, 0) << imp.out << imp.err;
       EXPECT_EQ(read_bytes(second / d->file), read_bytes(first / d->file));
       const CliRun exp2 = cli("table export " + q(second.path()) + export_cmd, second);
@@ -423,9 +453,11 @@ TEST(CliTable, RefusedImportsLeaveTheModuleFileByteIdentical) {
   };
   const Case cases[] = {
       {header + "Yes;1;2.0A (11 bits);1;0;;;;;;;;;\r\n", "",
-       "rule 1 (line 2): the Enable cell holds \"Yes\", allowed: \"Y\", \"N\" (letter case and blanks around "
+       "rule 1 (line 2): the Enable cell holds \"Yes\", allowed: \"Y\", \"N\" (letter case and "
+       "blanks around "
        "ignored)"},
-      {header + "N;1;CAN 2.0C;1;0;;;;;;;;;\r\n", "", "rule 1 (line 2): the CAN_Type cell holds \"CAN 2.0C\""},
+      {header + "N;1;CAN 2.0C;1;0;;;;;;;;;\r\n", "",
+       "rule 1 (line 2): the CAN_Type cell holds \"CAN 2.0C\""},
       {header + ";;;;;;;;;;;;;\r\n\r\n", "", "the file holds no rule"},
       {header + "Y;1;2.0A (11 bits);1;0;;;;;;;;;\r\n", " --delimiter ,", "(delimiter \",\")"},
   };
@@ -442,8 +474,10 @@ TEST(CliTable, RefusedImportsLeaveTheModuleFileByteIdentical) {
   write_bytes(csv, header);
   const CliRun r = cli(import + " --allow-empty", dir);
   EXPECT_EQ(r.status, 0) << r.err;
-  EXPECT_EQ(read_bytes(dir / "CAN_Rec_Frames.xml"), "<Receive_Frames></Receive_Frames>\n<!--SW_VERSION = 1.000-->\n");
-  EXPECT_EQ(cli("table import " + q(dir.path()) + " can-receive --delimiter x " + q(csv), dir).status, 2);
+  EXPECT_EQ(read_bytes(dir / "CAN_Rec_Frames.xml"),
+            "<Receive_Frames></Receive_Frames>\n<!--SW_VERSION = 1.000-->\n");
+  EXPECT_EQ(
+      cli("table import " + q(dir.path()) + " can-receive --delimiter x " + q(csv), dir).status, 2);
   EXPECT_EQ(cli("table export " + q(dir.path()) + " can-receive --drop", dir).status, 2);
 }
 
@@ -451,8 +485,8 @@ std::string snmp_write_rows(int count, int empty_key_at = 0) {
   std::string x;
   for (int i = 1; i <= count; ++i)
     x += "<row Enable=\"N\" Community_Name=\"" + std::string(i == empty_key_at ? "" : "P") +
-         "\" Type=\"Int\" Position=\"0\" Bit=\"0\" NumBits=\"8\" Description=\"w" + std::to_string(i) +
-         "\" Conversion=\"None\" Mnemonic=\"\"/>";
+         "\" Type=\"Int\" Position=\"0\" Bit=\"0\" NumBits=\"8\" Description=\"w" +
+         std::to_string(i) + "\" Conversion=\"None\" Mnemonic=\"\"/>";
   return "<SNMP_Trap><SNMP_Trap_Read/><SNMP_Trap_Write>" + x + "</SNMP_Trap_Write></SNMP_Trap>\n";
 }
 
@@ -470,10 +504,13 @@ TEST(CliTable, RulesTheSaveWouldDropAreKeptUnlessDropIsGiven) {
     TempDir dir;
     write_bytes(dir / "SNMP_Trap.xml", c.file);
     const auto csv = dir / "read.csv";
-    write_bytes(csv, "Enable,Community_Name,Type,On_Change,On_Command,On_Timer,Time,Position,Bit,NumBits,"
-                     "Description,IP_Address,Conversion,Mnemonic\r\n"
-                     "Y,Public,Int,N,N,N,,0,0,16,ra,10.0.0.1,None,\r\n");
-    const std::string import = "table import " + q(dir.path()) + " snmp --table SNMP_Trap_Read " + q(csv);
+    write_bytes(
+        csv,
+        "Enable,Community_Name,Type,On_Change,On_Command,On_Timer,Time,Position,Bit,NumBits,"
+        "Description,IP_Address,Conversion,Mnemonic\r\n"
+        "Y,Public,Int,N,N,N,,0,0,16,ra,10.0.0.1,None,\r\n");
+    const std::string import =
+        "table import " + q(dir.path()) + " snmp --table SNMP_Trap_Read " + q(csv);
     CliRun r = cli(import, dir);
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.out, c.question + "\n");
@@ -484,7 +521,8 @@ TEST(CliTable, RulesTheSaveWouldDropAreKeptUnlessDropIsGiven) {
     EXPECT_EQ(r.status, 0) << r.out << r.err;
     r = cli("table list " + q(dir.path()), dir);
     EXPECT_NE(r.out.find("snmp\tSNMP_Trap_Read\tSNMP_Trap.xml\t1\n"), std::string::npos) << r.out;
-    EXPECT_NE(r.out.find("snmp\tSNMP_Trap_Write\tSNMP_Trap.xml\t" + std::to_string(c.write_rules_after) + "\n"),
+    EXPECT_NE(r.out.find("snmp\tSNMP_Trap_Write\tSNMP_Trap.xml\t" +
+                         std::to_string(c.write_rules_after) + "\n"),
               std::string::npos)
         << r.out;
   }
@@ -492,9 +530,11 @@ TEST(CliTable, RulesTheSaveWouldDropAreKeptUnlessDropIsGiven) {
   TempDir dir;
   write_bytes(dir / "SNMP_Trap.xml", snmp_write_rows(300));
   const auto csv = dir / "write.csv";
-  write_bytes(csv, "Enable,Community_Name,Type,Position,Bit,NumBits,Description,Conversion,Mnemonic\r\n"
-                   "Y,Public,Int,5,3,8,wa,None,\r\n");
-  const CliRun r = cli("table import " + q(dir.path()) + " snmp --table SNMP_Trap_Write " + q(csv), dir);
+  write_bytes(csv,
+              "Enable,Community_Name,Type,Position,Bit,NumBits,Description,Conversion,Mnemonic\r\n"
+              "Y,Public,Int,5,3,8,wa,None,\r\n");
+  const CliRun r =
+      cli("table import " + q(dir.path()) + " snmp --table SNMP_Trap_Write " + q(csv), dir);
   EXPECT_EQ(r.status, 0) << r.out << r.err;
 }
 
@@ -510,8 +550,11 @@ TEST(CliTable, FilesNoReaderAcceptsAreNeverWritten) {
     std::string err;
   };
   const Case cases[] = {
-      {header + "N,1,,,,,,,,,,,," + std::string(5000, '=') + "\r\n", "more than 4096 '=' characters"},
-      {quotes, "CAN_Rec_Frames.xml would not be readable with these rules, so it is not written: the file is larger than 16 MB"},
+      {header + "N,1,,,,,,,,,,,," + std::string(5000, '=') + "\r\n",
+       "more than 4096 '=' characters"},
+      {quotes,
+       "CAN_Rec_Frames.xml would not be readable with these rules, so it is not written: the file "
+       "is larger than 16 MB"},
       {header + std::string(17 * 1024 * 1024, ','), "the file is larger than 16 MB"},
       {many, "rule 513 (line 514): the table holds at most 512 rules"},
   };
@@ -527,22 +570,26 @@ TEST(CliTable, FilesNoReaderAcceptsAreNeverWritten) {
 TEST(CliTable, ExportSaysHowManyRulesTheTableLeavesOutAndListCountsRules) {
   TempDir dir;
   std::string rows;
-  for (int i = 0; i < 1200; ++i) rows += "<row Data_Type=\"Analog Input\" Eng_Unit=\"62\" Position=\"0\" Length=\"1\"/>";
-  write_bytes(dir / "BACnet_Slave_SetAccess.xml",
-              "<BACnet_to_Modbus><BACnet_in_Read>" + rows +
-                  "</BACnet_in_Read><BACnet_in_Write><row Data_Type=\"Analog Out\"/><row Data_Type=\" \"/>"
-                  "<row Data_Type=\"Binary Out\"/></BACnet_in_Write></BACnet_to_Modbus>");
+  for (int i = 0; i < 1200; ++i)
+    rows += "<row Data_Type=\"Analog Input\" Eng_Unit=\"62\" Position=\"0\" Length=\"1\"/>";
+  write_bytes(
+      dir / "BACnet_Slave_SetAccess.xml",
+      "<BACnet_to_Modbus><BACnet_in_Read>" + rows +
+          "</BACnet_in_Read><BACnet_in_Write><row Data_Type=\"Analog Out\"/><row Data_Type=\" \"/>"
+          "<row Data_Type=\"Binary Out\"/></BACnet_in_Write></BACnet_to_Modbus>");
   write_bytes(dir / "ParGen.xml", "<P><BACnet_Desc_Chars_Limit>1</BACnet_Desc_Chars_Limit></P>");
   CliRun r = cli("table export " + q(dir.path()) + " bacnet --table BACnet_in_Read", dir);
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(std::count(r.out.begin(), r.out.end(), '\n'), 1001);
   EXPECT_EQ(r.err,
-            "cf40710-cli: BACnet_Slave_SetAccess.xml: 200 rules of BACnet_in_Read left out (200 beyond the "
+            "cf40710-cli: BACnet_Slave_SetAccess.xml: 200 rules of BACnet_in_Read left out (200 "
+            "beyond the "
             "table's 1000 rows)\n");
   r = cli("table export " + q(dir.path()) + " bacnet --table BACnet_in_Write", dir);
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(r.err,
-            "cf40710-cli: BACnet_Slave_SetAccess.xml: 1 rules of BACnet_in_Write left out (1 after the first "
+            "cf40710-cli: BACnet_Slave_SetAccess.xml: 1 rules of BACnet_in_Write left out (1 after "
+            "the first "
             "row with an empty Data_Type cell)\n");
 
   write_module(modules::knx_module(), dir.path(), {0});

@@ -55,7 +55,8 @@ TEST(Knx, ChecksInOrderWithExactMessages) {
       {{{15, "0"}}, e + "Length must be between 1 and 14"},
       {{{7, "Y"}, {15, "255"}}, ""},
       {{{7, "y"}, {15, "256"}}, e + "Length must be between 1 and 255"},
-      {{{13, "1559"}, {14, "7"}, {15, "2"}}, e + "Position plus Length must be minor or equal to 1560"},
+      {{{13, "1559"}, {14, "7"}, {15, "2"}},
+       e + "Position plus Length must be minor or equal to 1560"},
       {{{13, "1559"}, {14, "6"}, {15, "2"}}, ""},
       {{{14, "0"}, {15, "113"}}, e + "Length must be between 1 and 112"},
       {{{7, "Y"}, {14, "0"}, {15, "2040"}}, ""},
@@ -90,24 +91,31 @@ TEST(Knx, PriorityNormalisedOnLoadRequiredAttributesStayEmpty) {
   EXPECT_EQ(m.table(0).cell(3, modules::kKnxPriority), "Normal");
   EXPECT_EQ(m.table(0).column_items(modules::kKnxPosition).back(), "1559");
   // The lowercase-y rule is skipped; the others fail on their empty destination.
-  EXPECT_EQ(message(m), "Error row 2!! [KNX in Write] Destination Address must be a valid KNX Address (Ex. 230.240)");
+  EXPECT_EQ(
+      message(m),
+      "Error row 2!! [KNX in Write] Destination Address must be a valid KNX Address (Ex. 230.240)");
   m.table(0).set_cell(1, 1, "Y");
-  EXPECT_EQ(message(m), "Error row 1!! [KNX in Write] Destination Address must be a valid KNX Address (Ex. 230.240)");
+  EXPECT_EQ(
+      message(m),
+      "Error row 1!! [KNX in Write] Destination Address must be a valid KNX Address (Ex. 230.240)");
 }
 
 TEST(Knx, FileLayoutHasTheSectionUnderTheRoot) {
   ModuleRules m(modules::knx_module());
   m.reset_and_prepare({});
   EXPECT_EQ(m.document_text(),
-            "<BACnet_to_KNX>\n  <KNX_in_Write></KNX_in_Write>\n</BACnet_to_KNX>\n<!--SW_VERSION = 1.000-->\n");
+            "<BACnet_to_KNX>\n  <KNX_in_Write></KNX_in_Write>\n</BACnet_to_KNX>\n<!--SW_VERSION = "
+            "1.000-->\n");
   fill(m, 0, 1, kRule);
-  EXPECT_EQ(m.document_text(),
-            "<BACnet_to_KNX>\n  <KNX_in_Write>\n"
-            "    <row Enable=\"Y\" Source_Address=\"1.1.20\" Destination_Address=\"1/2/3\" APCI=\"Write\" "
-            "Priority=\"Normal\" Format=\"None\" Extended=\"N\" ReTest=\"N\" On_Command=\"N\" "
-            "On_Change=\"Y\" On_Timer=\"N\" Poll_Time=\"\" Position=\"0\" Bit_Mode=\"No\" Length=\"2\" "
-            "Mnemonic=\"m\"></row>\n"
-            "  </KNX_in_Write>\n</BACnet_to_KNX>\n<!--SW_VERSION = 1.000-->\n");
+  EXPECT_EQ(
+      m.document_text(),
+      "<BACnet_to_KNX>\n  <KNX_in_Write>\n"
+      "    <row Enable=\"Y\" Source_Address=\"1.1.20\" Destination_Address=\"1/2/3\" "
+      "APCI=\"Write\" "
+      "Priority=\"Normal\" Format=\"None\" Extended=\"N\" ReTest=\"N\" On_Command=\"N\" "
+      "On_Change=\"Y\" On_Timer=\"N\" Poll_Time=\"\" Position=\"0\" Bit_Mode=\"No\" Length=\"2\" "
+      "Mnemonic=\"m\"></row>\n"
+      "  </KNX_in_Write>\n</BACnet_to_KNX>\n<!--SW_VERSION = 1.000-->\n");
 }
 
 }  // namespace

@@ -23,8 +23,8 @@ using testing_support::write_bytes;
 
 namespace {
 
-const Cells kRx = {"Y", "100", "2.0A (11 bits)", "2", "0", "0", "1", "None",
-                   "",  "",    "",               "",  "",  "",  "rx"};
+const Cells kRx = {"Y", "100", "2.0A (11 bits)", "2", "0", "0", "1", "None", "", "", "", "", "",
+                   "",  "rx"};
 
 TEST(ModuleFrame, RegistryInModuleTableOrder) {
   std::vector<std::string> names, files;
@@ -34,10 +34,10 @@ TEST(ModuleFrame, RegistryInModuleTableOrder) {
   }
   EXPECT_EQ(names, (std::vector<std::string>{"can-receive", "can-transmit", "snmp", "bacnet", "knx",
                                              "mqtt", "pdo", "sdo-client", "sdo-server"}));
-  EXPECT_EQ(files, (std::vector<std::string>{"CAN_Rec_Frames.xml", "CAN_Send_Frames.xml",
-                                             "SNMP_Trap.xml", "BACnet_Slave_SetAccess.xml",
-                                             "KNX_SetAccess.xml", "MQTT_Set_Topic.xml", "PDO_CANopen.xml",
-                                             "SDO_Client_CANopen.xml", "SDO_Server_CANopen.xml"}));
+  EXPECT_EQ(files, (std::vector<std::string>{
+                       "CAN_Rec_Frames.xml", "CAN_Send_Frames.xml", "SNMP_Trap.xml",
+                       "BACnet_Slave_SetAccess.xml", "KNX_SetAccess.xml", "MQTT_Set_Topic.xml",
+                       "PDO_CANopen.xml", "SDO_Client_CANopen.xml", "SDO_Server_CANopen.xml"}));
   EXPECT_EQ(modules::find_module("snmp")->table_index("SNMP_Trap_Write"), 1);
   EXPECT_EQ(modules::find_module("can-receive")->table_index("Receive_Frames"), 0);
   EXPECT_EQ(modules::find_module("knx")->table_index("KNX_in_Write"), 0);
@@ -53,9 +53,10 @@ TEST(ModuleFrame, EmptyTablesSaveTheRootSectionsAndComment) {
   RecordingMessenger msg;
   EXPECT_EQ(m.Btn_OKClick(dir.path(), msg, lang_en()), OkResult::Saved);
   EXPECT_TRUE(msg.log.empty());
-  EXPECT_EQ(read_bytes(dir / "SNMP_Trap.xml"),
-            "<SNMP_Trap>\n  <SNMP_Trap_Read></SNMP_Trap_Read>\n  <SNMP_Trap_Write></SNMP_Trap_Write>\n"
-            "</SNMP_Trap>\n<!--SW_VERSION = 1.000-->\n");
+  EXPECT_EQ(
+      read_bytes(dir / "SNMP_Trap.xml"),
+      "<SNMP_Trap>\n  <SNMP_Trap_Read></SNMP_Trap_Read>\n  <SNMP_Trap_Write></SNMP_Trap_Write>\n"
+      "</SNMP_Trap>\n<!--SW_VERSION = 1.000-->\n");
   ASSERT_TRUE(m.FormShow(dir.path()).ok());
   EXPECT_EQ(m.saved_rows(0), 0);
   EXPECT_EQ(m.saved_rows(1), 0);
@@ -66,11 +67,11 @@ TEST(ModuleFrame, RowsAfterTheFirstEmptyKeyAreNeitherValidatedNorSaved) {
   ModuleRules m(modules::can_receive_module());
   m.FormShow(dir.path());
   for (int r : {1, 2, 3, 5, 6}) fill(m, 0, r, edited(kRx, {{2, std::to_string(r)}}));
-  m.table(0).set_cell(4, 2, " \t");     // blank key ends the rules
-  m.table(0).set_cell(5, 4, "99");      // invalid, not validated
-  m.table(0).set_cell(2, 1, "N");       // disabled and invalid: saved unchanged
+  m.table(0).set_cell(4, 2, " \t");  // blank key ends the rules
+  m.table(0).set_cell(5, 4, "99");   // invalid, not validated
+  m.table(0).set_cell(2, 1, "N");    // disabled and invalid: saved unchanged
   m.table(0).set_cell(2, 4, "x");
-  m.table(0).set_cell(3, 2, " 12");     // leading blank kept
+  m.table(0).set_cell(3, 2, " 12");  // leading blank kept
   EXPECT_EQ(message(m), "");
   RecordingMessenger msg;
   msg.answers = {common::Messenger::Answer::No};
@@ -82,7 +83,8 @@ TEST(ModuleFrame, RowsAfterTheFirstEmptyKeyAreNeitherValidatedNorSaved) {
   msg.answers = {common::Messenger::Answer::Yes};
   EXPECT_EQ(m.Btn_OKClick(dir.path(), msg, lang_en()), OkResult::Saved);
   const std::string file = read_bytes(dir / "CAN_Rec_Frames.xml");
-  EXPECT_NE(file.find("Enable=\"N\" COBID=\"2\" CAN_Type=\"2.0A (11 bits)\" Dim=\"x\""), std::string::npos);
+  EXPECT_NE(file.find("Enable=\"N\" COBID=\"2\" CAN_Type=\"2.0A (11 bits)\" Dim=\"x\""),
+            std::string::npos);
   EXPECT_NE(file.find("COBID=\" 12\""), std::string::npos);
   EXPECT_EQ(file.find("COBID=\"5\""), std::string::npos);
   ASSERT_TRUE(m.FormShow(dir.path()).ok());
@@ -110,7 +112,8 @@ TEST(ModuleFrame, MalformedFileIsReportedAndTheTablesStayReset) {
   const common::XmlLoad load = m.FormShow(dir.path());
   EXPECT_EQ(load.status, common::XmlLoad::Status::Malformed);
   EXPECT_EQ(m.saved_rows(0), 0);
-  const auto text = modules::check_module_project(modules::can_receive_module(), dir.path(), lang_en());
+  const auto text =
+      modules::check_module_project(modules::can_receive_module(), dir.path(), lang_en());
   ASSERT_TRUE(text);
   EXPECT_EQ(text->rfind(lang_en().text(1109), 0), 0u) << *text;
   // Missing files are fine.
@@ -153,7 +156,8 @@ TEST(ModuleFrame, InvalidRuleShowsOneErrorAndWritesNothing) {
   fill(m, 0, 1, edited(kRx, {{6, "1500"}}));
   RecordingMessenger msg;
   EXPECT_EQ(m.Btn_OKClick(dir.path(), msg, lang_en()), OkResult::Invalid);
-  EXPECT_EQ(msg.texts(), std::vector<std::string>{"Error row 1!! Byte1 must be between 0 and 1499 or None"});
+  EXPECT_EQ(msg.texts(),
+            std::vector<std::string>{"Error row 1!! Byte1 must be between 0 and 1499 or None"});
   EXPECT_FALSE(std::filesystem::exists(dir / "CAN_Rec_Frames.xml"));
 }
 

@@ -12,9 +12,11 @@ using testing_support::write_bytes;
 
 namespace {
 
-// Publish: Topic Retained QoS DataType Dimension Position IPAddress InputTemplate Template OnChange Mnemonic
+// Publish: Topic Retained QoS DataType Dimension Position IPAddress InputTemplate Template OnChange
+// Mnemonic
 const Cells kPub = {"plant/t1", "N", "0", "Int", "2", "0", "", "", "$VALUE$", "N", "p"};
-// Subscribe: Topic Retained QoS DataType Dimension Position IPAddress Port EthType InputTemplate Template Mnemonic
+// Subscribe: Topic Retained QoS DataType Dimension Position IPAddress Port EthType InputTemplate
+// Template Mnemonic
 const Cells kSub = {"plant/s1", "N", "1", "Float", "4", "10", "", "", "", "", "$VALUE$", "s"};
 
 struct Case {
@@ -29,8 +31,9 @@ TEST(Mqtt, ErrorInTopicTemplate) {
     const char* text;
     bool error;
   };
-  const C cases[] = {{"$VALUE$$TIME$", false}, {"$VALUE", true}, {"$X$", false}, {"", false},
-                     {"a $VALUE$ b $", true},  {" $TIME$ ", false}, {"no keywords", false}};
+  const C cases[] = {
+      {"$VALUE$$TIME$", false}, {"$VALUE", true},    {"$X$", false},        {"", false},
+      {"a $VALUE$ b $", true},  {" $TIME$ ", false}, {"no keywords", false}};
   for (const C& c : cases) EXPECT_EQ(modules::Error_In_Topic_Template(c.text), c.error) << c.text;
 }
 
@@ -50,7 +53,10 @@ TEST(Mqtt, ChecksInOrderWithExactMessages) {
       {"position 1569", 0, {{6, "1569"}}, ""},
       {"position 1570", 0, {{6, "1570"}}, p + "Position must be beetween 0 and 1439"},
       {"position empty", 0, {{6, ""}}, p + "Position must be beetween 0 and 1439"},
-      {"dimension before position", 0, {{5, "3"}, {6, ""}}, p + "Dimension must be equal to 1 or 2 or 4 or 8"},
+      {"dimension before position",
+       0,
+       {{5, "3"}, {6, ""}},
+       p + "Dimension must be equal to 1 or 2 or 4 or 8"},
       {"hidden ip and input template", 0, {{7, "bad"}, {8, "$"}}, ""},
       {"template one dollar", 0, {{9, "$VALUE"}}, p + "Template not Correct, Check the Keywords"},
       {"template unknown keyword", 0, {{9, "$X$"}}, ""},
@@ -82,12 +88,14 @@ TEST(Mqtt, ShownColumnsAreCheckedHiddenOnesAreNot) {
   m.table(1).set_hidden(modules::kMsPort, false);
   EXPECT_EQ(message(m), "Error row 1!! [MQTT Subscribe] Port must be between 0 and 65535");
   m.table(1).set_hidden(modules::kMsIpAddress, false);
-  EXPECT_EQ(message(m),
-            "Error row 1!! [MQTT Subscribe] IP Address must be a Valid IP Address (Ex. 192.168.2.167)");
+  EXPECT_EQ(
+      message(m),
+      "Error row 1!! [MQTT Subscribe] IP Address must be a Valid IP Address (Ex. 192.168.2.167)");
   m.table(1).set_cell(1, modules::kMsIpAddress, " 192.168.2.167 ");
   m.table(1).set_cell(1, modules::kMsPort, "65535");
   m.table(1).set_hidden(modules::kMsInputTemplate, false);
-  EXPECT_EQ(message(m), "Error row 1!! [MQTT Subscribe] Input Template not Correct, Check the Keywords");
+  EXPECT_EQ(message(m),
+            "Error row 1!! [MQTT Subscribe] Input Template not Correct, Check the Keywords");
   // The next opening sets the visibility again.
   m.reset_and_prepare({});
   EXPECT_TRUE(m.table(1).is_hidden(modules::kMsPort));
@@ -100,13 +108,16 @@ TEST(Mqtt, ShownColumnsAreCheckedHiddenOnesAreNot) {
 
 TEST(Mqtt, HiddenCellsLoadAndSaveAndTheRootIsTheOnlyTopLevelNode) {
   TempDir dir;
-  write_bytes(dir / "MQTT_Set_Topic.xml",
-              "<MQTT_Set_Topic><MQTT_Publish>"
-              "<row Topic=\"a/b\" Retained=\"Y\" QoS=\"1\" IPAddress=\"10.0.0.1\" Template=\"$VALUE$\" Mnemonic=\"m\"/>"
-              "</MQTT_Publish><MQTT_Subscribe>"
-              "<row Topic=\"c\" Retained=\"N\" QoS=\"2\" DataType=\"Int\" Dimension=\"1\" Position=\"0\" "
-              "IPAddress=\"x\" Port=\"99999\" EthType=\"UDP\" InputTemplate=\"$\" Template=\"\" Mnemonic=\"\"/>"
-              "</MQTT_Subscribe></MQTT_Set_Topic>");
+  write_bytes(
+      dir / "MQTT_Set_Topic.xml",
+      "<MQTT_Set_Topic><MQTT_Publish>"
+      "<row Topic=\"a/b\" Retained=\"Y\" QoS=\"1\" IPAddress=\"10.0.0.1\" Template=\"$VALUE$\" "
+      "Mnemonic=\"m\"/>"
+      "</MQTT_Publish><MQTT_Subscribe>"
+      "<row Topic=\"c\" Retained=\"N\" QoS=\"2\" DataType=\"Int\" Dimension=\"1\" Position=\"0\" "
+      "IPAddress=\"x\" Port=\"99999\" EthType=\"UDP\" InputTemplate=\"$\" Template=\"\" "
+      "Mnemonic=\"\"/>"
+      "</MQTT_Subscribe></MQTT_Set_Topic>");
   ModuleRules m(modules::mqtt_module());
   ASSERT_TRUE(m.FormShow(dir.path()).ok());
   EXPECT_EQ(row_text(m.table(0), 1), "a/b|Y|1||||10.0.0.1||$VALUE$|N|m");
@@ -119,12 +130,16 @@ TEST(Mqtt, HiddenCellsLoadAndSaveAndTheRootIsTheOnlyTopLevelNode) {
   EXPECT_EQ(m.document_text(),
             "<MQTT_Set_Topic>\n"
             "  <MQTT_Publish>\n"
-            "    <row Topic=\"a/b\" Retained=\"Y\" QoS=\"1\" DataType=\"Int\" Dimension=\"1\" Position=\"0\" "
-            "IPAddress=\"10.0.0.1\" InputTemplate=\"\" Template=\"$VALUE$\" OnChange=\"N\" Mnemonic=\"m\"></row>\n"
+            "    <row Topic=\"a/b\" Retained=\"Y\" QoS=\"1\" DataType=\"Int\" Dimension=\"1\" "
+            "Position=\"0\" "
+            "IPAddress=\"10.0.0.1\" InputTemplate=\"\" Template=\"$VALUE$\" OnChange=\"N\" "
+            "Mnemonic=\"m\"></row>\n"
             "  </MQTT_Publish>\n"
             "  <MQTT_Subscribe>\n"
-            "    <row Topic=\"c\" Retained=\"N\" QoS=\"2\" DataType=\"Int\" Dimension=\"1\" Position=\"0\" "
-            "IPAddress=\"x\" Port=\"99999\" EthType=\"UDP\" InputTemplate=\"$\" Template=\"\" Mnemonic=\"\"></row>\n"
+            "    <row Topic=\"c\" Retained=\"N\" QoS=\"2\" DataType=\"Int\" Dimension=\"1\" "
+            "Position=\"0\" "
+            "IPAddress=\"x\" Port=\"99999\" EthType=\"UDP\" InputTemplate=\"$\" Template=\"\" "
+            "Mnemonic=\"\"></row>\n"
             "  </MQTT_Subscribe>\n"
             "</MQTT_Set_Topic>\n");
 }

@@ -11,8 +11,8 @@ using modules::ModuleRules;
 
 namespace {
 
-const Cells kRead = {"Y", "Public", "Int", "N", "N", "N", "", "10", "0", "16", "temp1",
-                     "192.168.1.10", "None", "r"};
+const Cells kRead = {"Y",  "Public", "Int",          "N",    "N", "N", "", "10", "0",
+                     "16", "temp1",  "192.168.1.10", "None", "r"};
 const Cells kWrite = {"Y", "Private", "String", "20", "0", "16", "level", "None", "w"};
 
 struct Case {
@@ -28,53 +28,103 @@ TEST(Snmp, CheckErrorCommNameDesc) {
     int mode;
     bool refused;
   };
-  const C cases[] = {{"Public", 0, false}, {"ABC123", 0, false}, {"public_1", 0, true},
-                     {"", 0, false},       {"a b", 0, true},     {"temp1", 1, false},
-                     {"Temp1", 1, true},   {"1temp", 1, true},   {"", 1, false},
+  const C cases[] = {{"Public", 0, false},  {"ABC123", 0, false}, {"public_1", 0, true},
+                     {"", 0, false},        {"a b", 0, true},     {"temp1", 1, false},
+                     {"Temp1", 1, true},    {"1temp", 1, true},   {"", 1, false},
                      {"t\xC3\xA9", 1, true}};
   for (const C& c : cases)
-    EXPECT_EQ(modules::Check_Error_CommName_Desc(c.text, c.mode), c.refused) << c.text << " " << c.mode;
+    EXPECT_EQ(modules::Check_Error_CommName_Desc(c.text, c.mode), c.refused)
+        << c.text << " " << c.mode;
 }
 
 TEST(Snmp, ChecksInOrderWithExactMessages) {
   const std::string e = "Error row 2";
-  const std::string allowed = "(allowed characters are \"a\"..\"z\", \"A\"..\"Z\" and \"0\"..\"9\")";
+  const std::string allowed =
+      "(allowed characters are \"a\"..\"z\", \"A\"..\"Z\" and \"0\"..\"9\")";
   const std::vector<Case> cases = {
       {"valid", 0, {}, ""},
-      {"community underscore", 0, {{2, "public_1"}}, e + "!! [SNMP Read] Community Name is not correct " + allowed},
+      {"community underscore",
+       0,
+       {{2, "public_1"}},
+       e + "!! [SNMP Read] Community Name is not correct " + allowed},
       {"type empty", 0, {{3, " "}}, e + "!! [SNMP Read] Type must be selected"},
-      {"timer time empty", 0, {{6, "y"}, {7, ""}}, e + "!! [SNMP Read] Time must be between 1 and 1000000000 ms"},
-      {"timer time 0", 0, {{6, "Y"}, {7, "0"}}, e + "!! [SNMP Read] Time must be between 1 and 1000000000 ms"},
+      {"timer time empty",
+       0,
+       {{6, "y"}, {7, ""}},
+       e + "!! [SNMP Read] Time must be between 1 and 1000000000 ms"},
+      {"timer time 0",
+       0,
+       {{6, "Y"}, {7, "0"}},
+       e + "!! [SNMP Read] Time must be between 1 and 1000000000 ms"},
       {"no timer time empty", 0, {{6, "N"}, {7, ""}}, ""},
       {"position empty", 0, {{8, ""}}, e + "!! [SNMP Read] Position must be selected"},
       {"position presence only", 0, {{8, "abc"}}, ""},
       {"start bit empty", 0, {{9, ""}}, e + "!! [SNMP Read] Start Bit must be selected"},
-      {"string bit 3", 0, {{3, "String"}, {9, "3"}}, e + "!! [SNMP Read] Start Bit must be 0 if Type is String"},
+      {"string bit 3",
+       0,
+       {{3, "String"}, {9, "3"}},
+       e + "!! [SNMP Read] Start Bit must be 0 if Type is String"},
       {"string 16", 0, {{3, "String"}, {10, "16"}}, ""},
-      {"string 17", 0, {{3, "String"}, {10, "17"}}, e + "!! [SNMP Read] Num Bits/Bytes must be between 1 and 16 bytes"},
+      {"string 17",
+       0,
+       {{3, "String"}, {10, "17"}},
+       e + "!! [SNMP Read] Num Bits/Bytes must be between 1 and 16 bytes"},
       {"int 64", 0, {{10, "64"}}, ""},
-      {"int 65", 0, {{10, "65"}}, e + "!! [SNMP Read] Num Bits/Bytes must be between 1 and 64 bits"},
+      {"int 65",
+       0,
+       {{10, "65"}},
+       e + "!! [SNMP Read] Num Bits/Bytes must be between 1 and 64 bits"},
       {"lower int", 0, {{3, "int"}, {10, "64"}}, ""},
-      {"description uppercase", 0, {{11, "Temp1"}},
-       e + "!! [SNMP Read] Description is not correct " + allowed + ". First character must be a letter and must be lowercase"},
-      {"ip 256", 0, {{12, "192.168.1.256"}}, e + "!! [SNMP Read] IP Address must be a valid TCP IP Address (Ex. 192.168.1.125)"},
-      {"ip three parts", 0, {{12, "192.168.1"}}, e + "!! [SNMP Read] IP Address must be a valid TCP IP Address (Ex. 192.168.1.125)"},
+      {"description uppercase",
+       0,
+       {{11, "Temp1"}},
+       e + "!! [SNMP Read] Description is not correct " + allowed +
+           ". First character must be a letter and must be lowercase"},
+      {"ip 256",
+       0,
+       {{12, "192.168.1.256"}},
+       e + "!! [SNMP Read] IP Address must be a valid TCP IP Address (Ex. 192.168.1.125)"},
+      {"ip three parts",
+       0,
+       {{12, "192.168.1"}},
+       e + "!! [SNMP Read] IP Address must be a valid TCP IP Address (Ex. 192.168.1.125)"},
       {"ip blanks", 0, {{12, " 192.168.1.1 "}}, ""},
       {"conversion empty", 0, {{13, ""}}, e + "!! [SNMP Read] Conversion must be selected"},
       {"enable untrimmed", 0, {{1, " Y"}, {2, "bad_"}}, ""},
-      {"write community", 1, {{2, "a-b"}}, e + "!! [SNMP Write] Community Name is not correct " + allowed},
+      {"write community",
+       1,
+       {{2, "a-b"}},
+       e + "!! [SNMP Write] Community Name is not correct " + allowed},
       {"write type", 1, {{3, ""}}, e + "!! [SNMP Write] Type must be selected"},
       {"write position", 1, {{4, ""}}, e + "!! [SNMP Write] Position must be selected"},
       {"write bit", 1, {{5, ""}}, e + "!! [SNMP Write] Start Bit must be selected"},
-      {"write string bit", 1, {{5, "1"}}, e + "!! [SNMP Write] Start Bit must be 0 if Type is String"},
-      {"write bytes", 1, {{6, "0"}}, e + "!! [SNMP Write] Num Bits/Bytes must be between 1 and 16 bytes"},
-      {"write bits", 1, {{3, "Int"}, {6, "65"}}, e + "!! [SNMP Write] Num Bits/Bytes must be between 1 and 64 bits"},
-      {"write description typo", 1, {{7, "_x"}},
-       e + "!! [SNMP Write] Descrtiption is not correct " + allowed + ". First character must be a letter and must be lowercase"},
+      {"write string bit",
+       1,
+       {{5, "1"}},
+       e + "!! [SNMP Write] Start Bit must be 0 if Type is String"},
+      {"write bytes",
+       1,
+       {{6, "0"}},
+       e + "!! [SNMP Write] Num Bits/Bytes must be between 1 and 16 bytes"},
+      {"write bits",
+       1,
+       {{3, "Int"}, {6, "65"}},
+       e + "!! [SNMP Write] Num Bits/Bytes must be between 1 and 64 bits"},
+      {"write description typo",
+       1,
+       {{7, "_x"}},
+       e + "!! [SNMP Write] Descrtiption is not correct " + allowed +
+           ". First character must be a letter and must be lowercase"},
       {"write conversion", 1, {{8, ""}}, e + "!! [SNMP Write] Conversion must be selected"},
-      {"same description across tables", 1, {{7, "temp1"}}, "Error!! The Descriptions must be all differents"},
-      {"case differs", 1, {{7, "Level"}}, e + "!! [SNMP Write] Descrtiption is not correct " + allowed +
-                                              ". First character must be a letter and must be lowercase"},
+      {"same description across tables",
+       1,
+       {{7, "temp1"}},
+       "Error!! The Descriptions must be all differents"},
+      {"case differs",
+       1,
+       {{7, "Level"}},
+       e + "!! [SNMP Write] Descrtiption is not correct " + allowed +
+           ". First character must be a letter and must be lowercase"},
       {"two empty descriptions", 1, {{7, ""}}, "Error!! The Descriptions must be all differents"},
       {"disabled duplicate", 1, {{1, "N"}, {7, "temp1"}}, ""},
   };
@@ -91,7 +141,8 @@ TEST(Snmp, ChecksInOrderWithExactMessages) {
     const int desc_col = read ? 11 : 7;
     bool edits_description = false;
     for (const auto& [col, text] : c.edits) edits_description |= col == desc_col;
-    if (!edits_description) second[static_cast<std::size_t>(desc_col - 1)] = read ? "temp2" : "level2";
+    if (!edits_description)
+      second[static_cast<std::size_t>(desc_col - 1)] = read ? "temp2" : "level2";
     fill(m, c.table, 2, second);
     if (std::string(c.name) == "two empty descriptions") m.table(1).set_cell(1, 7, "");
     EXPECT_EQ(message(m), c.expected);

@@ -21,7 +21,10 @@ TEST(Csv, LineQuotesOnlyWhatNeedsIt) {
 
 TEST(Csv, ParseAcceptsBomLfAndQuotedLineBreaks) {
   std::string reason;
-  const auto r = modules::parse_csv("\xEF\xBB\xBF" "a,b\n\"x\r\ny\",\"q\"\"\"\r\n,\n", reason);
+  const auto r = modules::parse_csv(
+      "\xEF\xBB\xBF"
+      "a,b\n\"x\r\ny\",\"q\"\"\"\r\n,\n",
+      reason);
   ASSERT_TRUE(r) << reason;
   ASSERT_EQ(r->size(), 3u);
   EXPECT_EQ((*r)[0], (std::vector<std::string>{"a", "b"}));
@@ -53,7 +56,8 @@ TEST(Csv, XmlCanHold) {
 }
 
 std::string header_rx() {
-  return "Enable,COBID,CAN_Type,Dim,TimeOut,Byte1,Byte2,Byte3,Byte4,Byte5,Byte6,Byte7,Byte8,Mnemonic\r\n";
+  return "Enable,COBID,CAN_Type,Dim,TimeOut,Byte1,Byte2,Byte3,Byte4,Byte5,Byte6,Byte7,Byte8,"
+         "Mnemonic\r\n";
 }
 
 TEST(Csv, ExportWritesTheSavedRulesDisabledIncluded) {
@@ -77,11 +81,20 @@ TEST(Csv, ImportRefusalsLeaveTheTableAlone) {
   for (int i = 0; i < 513; ++i) too_many += ok;
   const std::string tried = " (delimiters tried: \",\", \";\" and TAB)";
   const Case cases[] = {
-      {"", "the header line must be: Enable,COBID,CAN_Type,Dim,TimeOut,Byte1,Byte2,Byte3,Byte4,Byte5,Byte6,Byte7,Byte8,Mnemonic" + tried},
-      {"Enable,COBID\r\n", "the header line must be: Enable,COBID,CAN_Type,Dim,TimeOut,Byte1,Byte2,Byte3,Byte4,Byte5,Byte6,Byte7,Byte8,Mnemonic" + tried},
+      {"",
+       "the header line must be: "
+       "Enable,COBID,CAN_Type,Dim,TimeOut,Byte1,Byte2,Byte3,Byte4,Byte5,Byte6,Byte7,Byte8,"
+       "Mnemonic" +
+           tried},
+      {"Enable,COBID\r\n",
+       "the header line must be: "
+       "Enable,COBID,CAN_Type,Dim,TimeOut,Byte1,Byte2,Byte3,Byte4,Byte5,Byte6,Byte7,Byte8,"
+       "Mnemonic" +
+           tried},
       {h + ok + "Y,2\r\n", "rule 2 (line 3): 2 fields, the header has 14"},
       {h + "Y, ,,,,,,,,,,,,\r\n", "rule 1 (line 2): the COBID cell is empty"},
-      {h + "Y,1,,,,,,,,,,,,a\x01\r\n", "rule 1 (line 2): the Mnemonic cell holds a character XML cannot hold"},
+      {h + "Y,1,,,,,,,,,,,,a\x01\r\n",
+       "rule 1 (line 2): the Mnemonic cell holds a character XML cannot hold"},
       {too_many, "rule 513 (line 514): the table holds at most 512 rules"},
   };
   for (const Case& c : cases) {
@@ -100,13 +113,14 @@ TEST(Csv, ImportReplacesTheRulesAndResetsTheRowsAfterThem) {
   m.reset_and_prepare({});
   for (int r = 1; r <= 3; ++r) fill(m, 1, r, {"N", "x" + std::to_string(r), "Int"});
   fill(m, 0, 1, {"Y", "keep"});
-  std::string csv = "Enable,Community_Name,Type,Position,Bit,NumBits,Description,Conversion,Mnemonic\n"
-                    "N,Public,Int,1,0,8,a,None,\n";
+  std::string csv =
+      "Enable,Community_Name,Type,Position,Bit,NumBits,Description,Conversion,Mnemonic\n"
+      "N,Public,Int,1,0,8,a,None,\n";
   std::string reason;
   ASSERT_TRUE(modules::import_table_csv(m, 1, csv, reason)) << reason;
   EXPECT_EQ(row_text(m.table(1), 1), "N|Public|Int|1|0|8|a|None|");
   EXPECT_EQ(row_text(m.table(1), 2), "Y||||||||");
-  EXPECT_EQ(m.table(1).cell(1, 0), "");   // renumbered: the rule is disabled
+  EXPECT_EQ(m.table(1).cell(1, 0), "");  // renumbered: the rule is disabled
   EXPECT_EQ(m.table(1).cell(2, 0), "1");
   EXPECT_EQ(m.table(0).cell(1, 2), "keep");
 }
@@ -199,28 +213,33 @@ TEST(CsvChoices, ImportRefusesAValueWithRowColumnAndTheAllowedValues) {
   };
   const Case cases[] = {
       {"Yes,1,2.0A (11 bits),1,0,,,,,,,,,",
-       "rule 2 (line 3): the Enable cell holds \"Yes\", allowed: \"Y\", \"N\" (letter case and blanks around ignored)"},
+       "rule 2 (line 3): the Enable cell holds \"Yes\", allowed: \"Y\", \"N\" (letter case and "
+       "blanks around ignored)"},
       // A disabled rule is not validated, but its cells are still the dialog's.
       {"N,1,2.0C,1,0,,,,,,,,,",
-       "rule 2 (line 3): the CAN_Type cell holds \"2.0C\", allowed: \"2.0A (11 bits)\", \"2.0B (29 bits)\" or "
+       "rule 2 (line 3): the CAN_Type cell holds \"2.0C\", allowed: \"2.0A (11 bits)\", \"2.0B (29 "
+       "bits)\" or "
        "empty (blanks around ignored)"},
       {"N,1,,1,0,1500,,,,,,,,",
-       "rule 2 (line 3): the Byte1 cell holds \"1500\", allowed: \"None\", 0 to 1499 or empty (blanks around ignored)"},
+       "rule 2 (line 3): the Byte1 cell holds \"1500\", allowed: \"None\", 0 to 1499 or empty "
+       "(blanks around ignored)"},
   };
   for (const Case& c : cases) {
     ModuleRules m(modules::can_receive_module());
     m.reset_and_prepare({});
     fill(m, 0, 1, {"Y", "77"});
     std::string reason;
-    EXPECT_FALSE(modules::import_table_csv(m, 0, header_rx() + "Y,1,,1,0,,,,,,,,,\r\n" + c.row + "\r\n", reason));
+    EXPECT_FALSE(modules::import_table_csv(
+        m, 0, header_rx() + "Y,1,,1,0,,,,,,,,,\r\n" + c.row + "\r\n", reason));
     EXPECT_EQ(reason, c.reason);
     EXPECT_EQ(m.table(0).cell(1, 2), "77");
   }
 }
 
 TEST(Csv, TheHeaderLineChoosesTheDelimiter) {
-  const std::string names[] = {"Enable", "COBID", "CAN_Type", "Dim", "TimeOut", "Byte1", "Byte2",
-                               "Byte3", "Byte4", "Byte5", "Byte6", "Byte7", "Byte8", "Mnemonic"};
+  const std::string names[] = {"Enable", "COBID", "CAN_Type", "Dim",     "TimeOut",
+                               "Byte1",  "Byte2", "Byte3",    "Byte4",   "Byte5",
+                               "Byte6",  "Byte7", "Byte8",    "Mnemonic"};
   const auto line = [&](char d, const std::vector<std::string>& cells) {
     std::string s;
     for (std::size_t i = 0; i < cells.size(); ++i) s += (i ? std::string(1, d) : "") + cells[i];
@@ -228,14 +247,16 @@ TEST(Csv, TheHeaderLineChoosesTheDelimiter) {
   };
   const std::vector<std::string> header(std::begin(names), std::end(names));
   // Unquoted commas are plain text in a file whose delimiter is ";" or TAB.
-  const std::vector<std::string> rule = {"Y", "5", "", "1", "0", "", "", "", "", "", "", "", "", "a,b"};
+  const std::vector<std::string> rule = {"Y", "5", "", "1", "0", "", "",
+                                         "",  "",  "", "",  "",  "", "a,b"};
   struct Case {
     char written;
     std::optional<char> forced;
     bool accepted;
     std::string reason;
   };
-  const std::string expected = "the header line must be: " + line(',', header).substr(0, line(',', header).size() - 2);
+  const std::string expected =
+      "the header line must be: " + line(',', header).substr(0, line(',', header).size() - 2);
   const Case cases[] = {
       {';', std::nullopt, true, ""},
       {'\t', std::nullopt, true, ""},
@@ -252,7 +273,8 @@ TEST(Csv, TheHeaderLineChoosesTheDelimiter) {
     std::string reason;
     std::vector<std::string> cells = rule;
     if (c.written == ',') cells.back() = "\"a,b\"";
-    EXPECT_EQ(modules::import_table_csv(m, 0, line(c.written, header) + line(c.written, cells), reason, options),
+    EXPECT_EQ(modules::import_table_csv(m, 0, line(c.written, header) + line(c.written, cells),
+                                        reason, options),
               c.accepted);
     EXPECT_EQ(reason, c.reason);
     if (c.accepted) {
@@ -265,15 +287,17 @@ TEST(Csv, ClearedRowsAreSkippedAndRowsWithDataChecked) {
   const std::string rule = "Y,1,,1,0,,,,,,,,,m\r\n";
   struct Case {
     std::string body;
-    int rules;           // -1: refused
+    int rules;  // -1: refused
     std::string reason;
   };
   const Case cases[] = {
       {rule + ",,,,,,,,,,,,,\r\n\r\n\r\n", 1, ""},
-      {",,,,,,,,,,,,,\r\n" + rule + "\"\",,,,,,,,,,,,,,,,,,\r\n" + rule + "\n", 2, ""},  // any field count
+      {",,,,,,,,,,,,,\r\n" + rule + "\"\",,,,,,,,,,,,,,,,,,\r\n" + rule + "\n", 2,
+       ""},  // any field count
       {rule + ",,,,,,,,,,,,,x\r\n", -1, "rule 2 (line 3): the COBID cell is empty"},
       {rule + "\r\n,,5\r\n", -1, "rule 2 (line 4): 3 fields, the header has 14"},
-      {"\r\n,,,,\r\n", -1, "the file holds no rule; importing it would empty the table (--allow-empty does that)"},
+      {"\r\n,,,,\r\n", -1,
+       "the file holds no rule; importing it would empty the table (--allow-empty does that)"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.body);
@@ -337,7 +361,8 @@ TEST(Csv, ReadersBoundsAreCheckedBeforeAFileIsMade) {
   ASSERT_TRUE(equals);
   EXPECT_NE(equals->find("'='"), std::string::npos) << *equals;
   fill(m, 0, 2, {"N", "1"});
-  for (int r = 2; r <= 400; ++r) fill(m, 0, r, {"N", "1", "", "", "", "", "", "", "", "", "", "", "", std::string(7000, '"')});
+  for (int r = 2; r <= 400; ++r)
+    fill(m, 0, r, {"N", "1", "", "", "", "", "", "", "", "", "", "", "", std::string(7000, '"')});
   const auto size = modules::unreadable_file_reason(m);
   ASSERT_TRUE(size);
   EXPECT_NE(size->find("larger than 16 MB"), std::string::npos) << *size;

@@ -40,8 +40,8 @@ TEST(HttpClientEnvironment, ProxyVariablesAreIgnored) {
             std::string::npos)
       << req;
 #else
-  EXPECT_EQ(req, "GET /v HTTP/1.0\r\nHost: 127.0.0.1:" + std::to_string(server.port()) +
-                     "\r\n\r\n");
+  EXPECT_EQ(req,
+            "GET /v HTTP/1.0\r\nHost: 127.0.0.1:" + std::to_string(server.port()) + "\r\n\r\n");
 #endif
 }
 

@@ -36,7 +36,8 @@ TEST(ProjectStore, CreateChecksInOrder) {
       {"Line 7: Press", CreateResult::Ok},
       {std::string(300, 'x'), CreateResult::Failed},  // the file system refuses it
   };
-  for (const auto& c : cases) EXPECT_EQ(project::create_project(dir.path(), c.name), c.expected) << '"' << c.name << '"';
+  for (const auto& c : cases)
+    EXPECT_EQ(project::create_project(dir.path(), c.name), c.expected) << '"' << c.name << '"';
   EXPECT_FALSE(fs::exists(dir / "Demo" / "sub"));
   EXPECT_FALSE(fs::exists(dir / "a"));
 }
@@ -105,7 +106,8 @@ TEST(ProjectStore, ListAndPreselect) {
   EXPECT_EQ(project::preselect_project(l, "other"), 0);
   EXPECT_EQ(project::preselect_project(l, ""), 0);
   EXPECT_EQ(project::preselect_project({}, "Demo"), -1);
-  EXPECT_EQ(project::preselect_project({"\xC3\xA9t\xC3\xA9"}, "\xC3\x89T\xC3\x89"), 0);  // no match: first line
+  EXPECT_EQ(project::preselect_project({"\xC3\xA9t\xC3\xA9"}, "\xC3\x89T\xC3\x89"),
+            0);  // no match: first line
   EXPECT_EQ(project::preselect_project({"x", "\xC3\xA9t\xC3\xA9"}, "\xC3\x89T\xC3\x89"), 0);
 }
 

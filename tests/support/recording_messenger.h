@@ -20,7 +20,9 @@ class RecordingMessenger : public Messenger {
 
   void error(const std::string& text) override { log.push_back({Entry::Kind::Error, text}); }
   void warning(const std::string& text) override { log.push_back({Entry::Kind::Warning, text}); }
-  void information(const std::string& text) override { log.push_back({Entry::Kind::Information, text}); }
+  void information(const std::string& text) override {
+    log.push_back({Entry::Kind::Information, text});
+  }
   Answer ask_yes_no(const std::string& text) override {
     log.push_back({Entry::Kind::YesNo, text});
     return next();

@@ -97,7 +97,8 @@ struct Bench {
   QString progress() {
     auto* label = child<QLabel>(dlg.get(), "L_Progress");
     const bool bar = child<QWidget>(dlg.get(), "PB_Progress")->isVisible();
-    return (bar ? QStringLiteral("[busy] ") : QString()) + (label->isVisible() ? label->text() : QString());
+    return (bar ? QStringLiteral("[busy] ") : QString()) +
+           (label->isVisible() ? label->text() : QString());
   }
   QStringList fields() { return {ip(1)->text(), ip(2)->text(), ip(3)->text(), ip(4)->text()}; }
   void set_fields(const QStringList& f) {
@@ -342,10 +343,12 @@ class BootTest : public QObject {
     QCOMPARE(b.update_enabled_during_test, std::vector<bool>({false, false}));
     QCOMPARE(b.busy_cursor_during_test, std::vector<bool>({true, true}));
     // The dialog says what runs, and how it ended.
-    const QString checking = QStringLiteral("[busy] Checking the device at 10.0.0.7") + QChar(0x2026);
+    const QString checking =
+        QStringLiteral("[busy] Checking the device at 10.0.0.7") + QChar(0x2026);
     QCOMPARE(b.progress_during_test, std::vector<QString>({checking, checking}));
-    QCOMPARE(b.progress_during_updater,
-             QString("[busy] The device answers. The updater is running; please wait until it ends."));
+    QCOMPARE(
+        b.progress_during_updater,
+        QString("[busy] The device answers. The updater is running; please wait until it ends."));
     QCOMPARE(b.progress(), QString("The updater has ended."));
     QVERIFY(b.button("Btn_Update")->isEnabled());
     QVERIFY(!QApplication::overrideCursor());
@@ -413,9 +416,8 @@ class BootTest : public QObject {
     click(b.dlg.get(), "Btn_Update");
     QCOMPARE(b.messages.log.size(), size_t(1));
     QCOMPARE(b.messages.log[0].kind, RecordingMessenger::Entry::Kind::Error);
-    QVERIFY(b.messages.log[0].text.rfind("Error! The file could not be written: " +
-                                             b.parameter_file().string(),
-                                         0) == 0);
+    QVERIFY(b.messages.log[0].text.rfind(
+                "Error! The file could not be written: " + b.parameter_file().string(), 0) == 0);
     QVERIFY(b.launched.empty());
   }
 
@@ -426,7 +428,8 @@ class BootTest : public QObject {
     const struct {
       const char* remove;  // below the program folder
       int option;
-    } cases[] = {{"Ethernet_Update.exe", 2}, {"MASTER/Sim40710.sim", 0}, {"MASTER/Sim40710.sim", 1}};
+    } cases[] = {
+        {"Ethernet_Update.exe", 2}, {"MASTER/Sim40710.sim", 0}, {"MASTER/Sim40710.sim", 1}};
     for (const auto& c : cases) {
       Bench b;
       const fs::path missing = b.h.dir / c.remove;
@@ -489,15 +492,20 @@ class BootTest : public QObject {
       const QPointF at = QRectF(update_button->rect()).center();
       const QPointF global = update_button->mapToGlobal(at);
       const std::pair<QEvent::Type, Qt::MouseButtons> sequence[] = {
-          {QEvent::MouseButtonPress, Qt::LeftButton},     {QEvent::MouseButtonRelease, Qt::NoButton},
-          {QEvent::MouseButtonPress, Qt::LeftButton},     {QEvent::MouseButtonRelease, Qt::NoButton},
-          {QEvent::MouseButtonDblClick, Qt::LeftButton},  {QEvent::MouseButtonRelease, Qt::NoButton}};
+          {QEvent::MouseButtonPress, Qt::LeftButton},
+          {QEvent::MouseButtonRelease, Qt::NoButton},
+          {QEvent::MouseButtonPress, Qt::LeftButton},
+          {QEvent::MouseButtonRelease, Qt::NoButton},
+          {QEvent::MouseButtonDblClick, Qt::LeftButton},
+          {QEvent::MouseButtonRelease, Qt::NoButton}};
       for (const auto& [type, buttons] : sequence)
         QCoreApplication::postEvent(update_button, new QMouseEvent(type, at, global, Qt::LeftButton,
                                                                    buttons, Qt::NoModifier));
       if (QWidget* focus = QApplication::focusWidget()) {
-        QCoreApplication::postEvent(focus, new QKeyEvent(QEvent::KeyPress, Qt::Key_Space, Qt::NoModifier, " "));
-        QCoreApplication::postEvent(focus, new QKeyEvent(QEvent::KeyRelease, Qt::Key_Space, Qt::NoModifier, " "));
+        QCoreApplication::postEvent(
+            focus, new QKeyEvent(QEvent::KeyPress, Qt::Key_Space, Qt::NoModifier, " "));
+        QCoreApplication::postEvent(
+            focus, new QKeyEvent(QEvent::KeyRelease, Qt::Key_Space, Qt::NoModifier, " "));
       }
     };
     int launches = 0;
@@ -563,7 +571,8 @@ class BootTest : public QObject {
 
     QVERIFY(opened);
     QCOMPARE(shown.size(), size_t(3));
-    const std::string refusal = "Error! The file could not be written: " + (bin / "bank1.bin").string();
+    const std::string refusal =
+        "Error! The file could not be written: " + (bin / "bank1.bin").string();
     // Update Device said at once that the bank file could not be written.
     QVERIFY2(shown[0][0].rfind(refusal, 0) == 0, shown[0][0].c_str());
     // Firmware + Configuration and Configuration: refused, nothing asked or started.
@@ -599,7 +608,9 @@ class BootTest : public QObject {
 
   void serialModeListsPortsAndOnlyRemembersChoices() {
 #ifdef _WIN32
-    QSKIP("lists ports from /dev and /sys; Windows tries COM1 to COM256 (the core's serial port test)");
+    QSKIP(
+        "lists ports from /dev and /sys; Windows tries COM1 to COM256 (the core's serial port "
+        "test)");
 #endif
     Bench b;
     const fs::path dev = b.h.dir / "dev", sys = b.h.dir / "sys";

@@ -174,7 +174,8 @@ class EtherNetIPAccessTest : public QObject {
       // The controls are laid out over the whole client area, even though
       // the dialog built them only at its first showing.
       QCOMPARE(f.view()->geometry(), QRect(16, 60, 1180 - 32, 337 - 60 - 42));
-      QCOMPARE(child<QPushButton>(f.dlg.get(), "Btn_Cancel")->geometry(), QRect(1180 - 116, 337 - 36, 100, 28));
+      QCOMPARE(child<QPushButton>(f.dlg.get(), "Btn_Cancel")->geometry(),
+               QRect(1180 - 116, 337 - 36, 100, 28));
       QCOMPARE(f.dlg->windowTitle(), QString("Set EtherNet/IP Slaves Access"));
       QCOMPARE(label_text(f.dlg.get(), "L_SW_Code"), QString("CF40710"));
       QCOMPARE(label_text(f.dlg.get(), "L_SW_Desc"), QString("Set EtherNet/IP Slaves Access"));
@@ -831,7 +832,8 @@ class EtherNetIPAccessTest : public QObject {
     QCOMPARE(f.h.messages.log[0].kind, Kind::Error);
     const std::string& text = f.h.messages.log[0].text;
     // A file that exists but cannot be read is no XML fault: it has its own message.
-    QVERIFY(text.rfind(directory ? "Error! The file could not be read: " : "Error! The file is not a valid XML document: ",
+    QVERIFY(text.rfind(directory ? "Error! The file could not be read: "
+                                 : "Error! The file is not a valid XML document: ",
                        0) == 0);
     QVERIFY(text.find("EtherNetIP_Master_Rules.xml") != std::string::npos);
     if (!directory) QCOMPARE(testing_support::read_bytes(f.rules_file()), broken);

@@ -60,15 +60,20 @@ class FileRobustTest : public QObject {
     QTest::addColumn<QString>("position");
     QTest::newRow("two roots") << QByteArray("<Par_Gen/><Par_Gen/>") << "(line 1, column 11): ";
     QTest::newRow("text after root") << QByteArray("<Par_Gen/>junk") << "(line 1, column 11): ";
-    QTest::newRow("late declaration") << QByteArray("<!--x--><?xml version=\"1.0\"?><Par_Gen/>")
-                                      << "(line 1, column 9): ";
-    QTest::newRow("bare &") << QByteArray("<Par_Gen><MODBUS_SLAVE_IDDEVICE>A & B</MODBUS_SLAVE_IDDEVICE></Par_Gen>")
-                            << "(line 1, column 36): ";
-    QTest::newRow("undefined entity") << QByteArray("<Par_Gen>&nbsp;</Par_Gen>") << "(line 1, column 10): ";
+    QTest::newRow("late declaration")
+        << QByteArray("<!--x--><?xml version=\"1.0\"?><Par_Gen/>") << "(line 1, column 9): ";
+    QTest::newRow("bare &")
+        << QByteArray("<Par_Gen><MODBUS_SLAVE_IDDEVICE>A & B</MODBUS_SLAVE_IDDEVICE></Par_Gen>")
+        << "(line 1, column 36): ";
+    QTest::newRow("undefined entity")
+        << QByteArray("<Par_Gen>&nbsp;</Par_Gen>") << "(line 1, column 10): ";
     QTest::newRow("0x01 byte") << QByteArray("<Par_Gen>\x01</Par_Gen>") << "(line 1, column 10): ";
-    QTest::newRow("invalid UTF-8") << QByteArray("<Par_Gen>\xff</Par_Gen>") << "(line 1, column 10): ";
-    QTest::newRow("-- in comment") << QByteArray("<Par_Gen><!-- a -- b --></Par_Gen>") << "(line 1, column 19): ";
-    QTest::newRow("repeated attribute") << QByteArray("<Par_Gen a=\"1\" a=\"2\"/>") << "(line 1, column 16): ";
+    QTest::newRow("invalid UTF-8")
+        << QByteArray("<Par_Gen>\xff</Par_Gen>") << "(line 1, column 10): ";
+    QTest::newRow("-- in comment")
+        << QByteArray("<Par_Gen><!-- a -- b --></Par_Gen>") << "(line 1, column 19): ";
+    QTest::newRow("repeated attribute")
+        << QByteArray("<Par_Gen a=\"1\" a=\"2\"/>") << "(line 1, column 16): ";
   }
 
   void malformedFileKeepsTheDialogShut() {
@@ -80,8 +85,8 @@ class FileRobustTest : public QObject {
     QCOMPARE(h.windows->par_gen->run(), int(QDialog::Rejected));
     QCOMPARE(h.messages.log.size(), size_t(1));
     const std::string& text = h.messages.log[0].text;
-    const std::string expected = "Error! The file is not a valid XML document: " + file.string() + " " +
-                                 position.toStdString();
+    const std::string expected = "Error! The file is not a valid XML document: " + file.string() +
+                                 " " + position.toStdString();
     QVERIFY2(text.rfind(expected, 0) == 0, text.c_str());
     QCOMPARE(testing_support::read_bytes(file), std::string(content.constData(), content.size()));
   }
@@ -91,11 +96,15 @@ class FileRobustTest : public QObject {
     QTest::addColumn<QString>("reason");
 #ifdef _WIN32
     // No FIFOs, devices or link loops to make there: a folder in the file's place.
-    QTest::newRow("directory") << "directory" << "it is a directory";
+    QTest::newRow("directory") << "directory"
+                               << "it is a directory";
 #else
-    QTest::newRow("FIFO") << "fifo" << "it is not a regular file";
-    QTest::newRow("device") << "device" << "it is not a regular file";
-    QTest::newRow("link loop") << "loop" << "Too many levels of symbolic links";
+    QTest::newRow("FIFO") << "fifo"
+                          << "it is not a regular file";
+    QTest::newRow("device") << "device"
+                            << "it is not a regular file";
+    QTest::newRow("link loop") << "loop"
+                               << "Too many levels of symbolic links";
 #endif
   }
 
@@ -116,8 +125,10 @@ class FileRobustTest : public QObject {
       else
         QVERIFY(!h.windows->ethernetip_access->FormShow());
       QCOMPARE(h.messages.log.size(), size_t(1));
-      QCOMPARE(QString::fromStdString(h.messages.log[0].text),
-               QString::fromStdString("Error! The file could not be read: " + file.string() + ": ") + reason);
+      QCOMPARE(
+          QString::fromStdString(h.messages.log[0].text),
+          QString::fromStdString("Error! The file could not be read: " + file.string() + ": ") +
+              reason);
     }
     watchdog(0);
   }
@@ -127,10 +138,11 @@ class FileRobustTest : public QObject {
     const fs::path file = h.project() / "EtherNetIP_Master_Rules.xml";
     const std::string reason = make_unreadable(file);
     QString opened;
-    QPointer<QTimer> watch = on_modal([&](QWidget* m) {  // only reached if a dialog opens; closes it again
-      opened = m->objectName();
-      m->close();
-    });
+    QPointer<QTimer> watch =
+        on_modal([&](QWidget* m) {  // only reached if a dialog opens; closes it again
+          opened = m->objectName();
+          m->close();
+        });
     watchdog(60);
     click(&h.main(), "Btn_CreateBin");
     watchdog(0);
@@ -139,7 +151,8 @@ class FileRobustTest : public QObject {
     QCOMPARE(opened, QString());
     QCOMPARE(h.messages.log.size(), size_t(1));
     QCOMPARE(QString::fromStdString(h.messages.log[0].text),
-             QString::fromStdString("Error! The file could not be read: " + file.string() + ": " + reason));
+             QString::fromStdString("Error! The file could not be read: " + file.string() + ": " +
+                                    reason));
     QVERIFY(!fs::exists(h.project() / "bin" / "bank1.bin"));
   }
 };

@@ -94,20 +94,27 @@ class TstGridLook : public QObject {
           const int rows_height = g->model()->rowCount() * row;
           const int room = g->viewport()->height();
           // Whole rows: the viewport ends at a row's bottom, or all rows fit.
-          QVERIFY2(rows_height <= room || room % row == 0,
-                   qPrintable(QString("%1/%2: viewport %3 high, rows %4").arg(name).arg(t).arg(room).arg(row)));
+          QVERIFY2(
+              rows_height <= room || room % row == 0,
+              qPrintable(
+                  QString("%1/%2: viewport %3 high, rows %4").arg(name).arg(t).arg(room).arg(row)));
           // The last shown column reaches the right edge.
           int last = -1;
           for (int c = 0; c < g->model()->columnCount(); ++c)
             if (!g->isColumnHidden(c)) last = c;
           const int right = g->columnViewportPosition(last) + g->columnWidth(last);
           QVERIFY2(right >= g->viewport()->width(),
-                   qPrintable(QString("%1/%2: last column ends at %3 of %4").arg(name).arg(t).arg(right).arg(g->viewport()->width())));
+                   qPrintable(QString("%1/%2: last column ends at %3 of %4")
+                                  .arg(name)
+                                  .arg(t)
+                                  .arg(right)
+                                  .arg(g->viewport()->width())));
           // Every title that is in view is drawn inside the view, on a width
           // its longest word fits.
           QHeaderView* header = g->horizontalHeader();
           const QFontMetrics metrics(header->font());
-          const int margins = 2 * header->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, header);
+          const int margins =
+              2 * header->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, header);
           for (int c = 0; c < g->model()->columnCount(); ++c) {
             if (g->isColumnHidden(c)) continue;
             const QRect title = g->title_rect(c);
@@ -115,11 +122,19 @@ class TstGridLook : public QObject {
             int word = 0;
             for (const QString& w : g->model()->headerData(c, Qt::Horizontal).toString().split(' '))
               word = std::max(word, metrics.horizontalAdvance(w));
-            if (title.width() < word + margins && g->columnViewportPosition(c) + g->columnWidth(c) <= header->viewport()->width())
-              QFAIL(qPrintable(QString("%1/%2: column %3 narrower than its title (%4 for %5)").arg(name).arg(t).arg(c).arg(title.width()).arg(word)));
+            if (title.width() < word + margins &&
+                g->columnViewportPosition(c) + g->columnWidth(c) <= header->viewport()->width())
+              QFAIL(qPrintable(QString("%1/%2: column %3 narrower than its title (%4 for %5)")
+                                   .arg(name)
+                                   .arg(t)
+                                   .arg(c)
+                                   .arg(title.width())
+                                   .arg(word)));
             if (title.width() >= word + margins)
-              QVERIFY2(header->viewport()->rect().contains(title),
-                       qPrintable(QString("%1/%2: title %3 drawn outside the view").arg(name).arg(t).arg(c)));
+              QVERIFY2(
+                  header->viewport()->rect().contains(title),
+                  qPrintable(
+                      QString("%1/%2: title %3 drawn outside the view").arg(name).arg(t).arg(c)));
           }
         }
       });
@@ -138,7 +153,8 @@ class TstGridLook : public QObject {
       QVERIFY(g->columnViewportPosition(last) + g->columnWidth(last) > g->viewport()->width());
       const QRect title = g->title_rect(last);
       QVERIFY(g->horizontalHeader()->viewport()->rect().contains(title));
-      QVERIFY(title.width() > QFontMetrics(g->horizontalHeader()->font()).horizontalAdvance("Mnemonic"));
+      QVERIFY(title.width() >
+              QFontMetrics(g->horizontalHeader()->font()).horizontalAdvance("Mnemonic"));
     });
   }
 
@@ -198,7 +214,8 @@ class TstGridLook : public QObject {
       QImage image = viewport_image(g);
       const int ticked = strong_pixels(image, g->visualRect(m->cell_index(1, 1)));
       const int unticked = strong_pixels(image, g->visualRect(m->cell_index(2, 1)));
-      QVERIFY2(unticked >= 30, qPrintable(QString("an unticked box shows %1 strong pixels").arg(unticked)));
+      QVERIFY2(unticked >= 30,
+               qPrintable(QString("an unticked box shows %1 strong pixels").arg(unticked)));
       QVERIFY(ticked > unticked);
       // Cells the user cannot change: the boxes look disabled, ticked or not.
       m->set_read_only(true);

@@ -54,7 +54,8 @@ class MainWindowTest : public QObject {
     auto& w = h.main();
     for (const char* d : {"MASTER", "PROJECTS", "LANGUAGE"}) QVERIFY(fs::is_directory(h.dir / d));
     QCOMPARE(label_text(&w, "L_Name_Conf"), QString("None Configuration Opened "));
-    QCOMPARE(label_text(&w, "L_Name_Conf_L2"), QString("Use Step1 to open or create new configuration"));
+    QCOMPARE(label_text(&w, "L_Name_Conf_L2"),
+             QString("Use Step1 to open or create new configuration"));
     QVERIFY(!w.Timer_Update().isActive());
     QVERIFY(!w.update_timer().enabled());
     QCOMPARE(w.update_timer().interval_ms(), 60000u);
@@ -73,17 +74,21 @@ class MainWindowTest : public QObject {
     auto& w = h.main();
     QCOMPARE(w.size(), QSize(694, 396));
     const QRect area = w.screen()->availableGeometry();
-    QVERIFY2((w.geometry().center() - area.center()).manhattanLength() <= 2, "the window opens centred");
-    QCOMPARE(w.windowTitle(), QString("www.zozevoride.com - Configurator CF40710 - EtherNet/IP Master / Modbus Slave "));
+    QVERIFY2((w.geometry().center() - area.center()).manhattanLength() <= 2,
+             "the window opens centred");
+    QCOMPARE(
+        w.windowTitle(),
+        QString("www.zozevoride.com - Configurator CF40710 - EtherNet/IP Master / Modbus Slave "));
     QCOMPARE(label_text(&w, "L_SW_Code"), QString("CF40710"));
     QCOMPARE(label_text(&w, "L_SW_Desc"), QString("EtherNet/IP Master / Modbus Slave - Converter"));
     const struct {
       const char* name;
       QRect geometry;
-    } visible[] = {{"Btn_New", {80, 112, 170, 36}},      {"Btn_Open", {258, 112, 170, 36}},
-                   {"Btn_Prm_Gen", {80, 156, 170, 36}},  {"Btn_EtherNetIP_Access", {80, 200, 170, 36}},
-                   {"Btn_CreateBin", {80, 244, 170, 36}}, {"Btn_Info", {516, 8, 50, 50}},
-                   {"Btn_Opz", {574, 8, 50, 50}},        {"Btn_Close", {632, 8, 50, 50}}};
+    } visible[] = {
+        {"Btn_New", {80, 112, 170, 36}},       {"Btn_Open", {258, 112, 170, 36}},
+        {"Btn_Prm_Gen", {80, 156, 170, 36}},   {"Btn_EtherNetIP_Access", {80, 200, 170, 36}},
+        {"Btn_CreateBin", {80, 244, 170, 36}}, {"Btn_Info", {516, 8, 50, 50}},
+        {"Btn_Opz", {574, 8, 50, 50}},         {"Btn_Close", {632, 8, 50, 50}}};
     for (const auto& v : visible) {
       auto* b = child<QPushButton>(&w, v.name);
       QVERIFY2(!b->isHidden(), v.name);
@@ -93,7 +98,8 @@ class MainWindowTest : public QObject {
     QCOMPARE(child<QLabel>(&w, "L_Velmor")->pos(), QPoint(565, 260));
     QCOMPARE(child<QLabel>(&w, "L_Step_4")->pos(), QPoint(16, 260));
     QVERIFY(child<QLabel>(&w, "LL_Update")->isHidden());
-    for (int i = 5; i <= 8; ++i) QVERIFY(child<QLabel>(&w, ("L_Step_" + std::to_string(i)).c_str())->isHidden());
+    for (int i = 5; i <= 8; ++i)
+      QVERIFY(child<QLabel>(&w, ("L_Step_" + std::to_string(i)).c_str())->isHidden());
     int hidden_buttons = 0;
     for (auto* b : w.findChildren<QPushButton*>())
       if (b->isHidden()) ++hidden_buttons;
@@ -110,7 +116,8 @@ class MainWindowTest : public QObject {
     s.Active_Project = "Plant";
     QVERIFY(app::write_settings(h.dir.path(), s).ok);
     h.start();
-    QCOMPARE(label_text(&h.main(), "L_Name_Conf"), QString("Opened Configuration of the Converter : "));
+    QCOMPARE(label_text(&h.main(), "L_Name_Conf"),
+             QString("Opened Configuration of the Converter : "));
     QCOMPARE(label_text(&h.main(), "L_Name_Conf_L2"), QString("Plant"));
     QCOMPARE(h.state.files.ParGen, h.dir / "PROJECTS" / "Plant" / "ParGen.xml");
 
@@ -153,7 +160,8 @@ class MainWindowTest : public QObject {
   void failedSettingsWriteIsReported() {
     Harness h;
     h.start();
-    fs::create_directories(h.dir / "Zozevoride.xml" / "blocker");  // a directory cannot be replaced by a file
+    fs::create_directories(h.dir / "Zozevoride.xml" /
+                           "blocker");  // a directory cannot be replaced by a file
     h.main().close();
     QCOMPARE(h.messages.log.size(), size_t(1));
     QVERIFY(h.messages.log[0].text.rfind("Error! The file could not be written: ", 0) == 0);
@@ -163,9 +171,10 @@ class MainWindowTest : public QObject {
   void everyConfigurationStepIsRefusedWithoutOne() {
     Harness h;
     h.start();
-    const char* steps[] = {"Btn_Prm_Gen",        "Btn_EtherNetIP_Access", "Btn_CreateBin",        "Btn_PROFINET_XML",
-                           "Btn_SNMP_Trap",      "Btn_SNMP_MIB",          "Btn_MQTT_Set_Topic",   "Btn_CAN_Rec_Frame",
-                           "Btn_CAN_Send_Frame", "Btn_KNX_Access",        "Btn_BACnet_SetAccess", "Btn_BACnet_EDE_File",
+    const char* steps[] = {"Btn_Prm_Gen",        "Btn_EtherNetIP_Access",  "Btn_CreateBin",
+                           "Btn_PROFINET_XML",   "Btn_SNMP_Trap",          "Btn_SNMP_MIB",
+                           "Btn_MQTT_Set_Topic", "Btn_CAN_Rec_Frame",      "Btn_CAN_Send_Frame",
+                           "Btn_KNX_Access",     "Btn_BACnet_SetAccess",   "Btn_BACnet_EDE_File",
                            "Btn_PROFIBUS_GSD",   "Btn_SDO_Server_CANopen", "Btn_SDO_Client_CANopen",
                            "Btn_PDO_CANopen",    "Btn_CANopen_EDS"};
     for (const char* s : steps) child<QPushButton>(&h.main(), s)->click();
@@ -177,8 +186,10 @@ class MainWindowTest : public QObject {
   void languageAtStartAndFallback() {
     Harness h;
     fs::create_directories(h.dir / "LANGUAGE");
-    testing_support::write_bytes(h.dir / "LANGUAGE" / "Deutsch.lng",
-                                 "STR0015 = Neue Konfiguration\nSTR0009 = Keine Konfiguration \xB6\n");  // Windows-1252 pilcrow
+    testing_support::write_bytes(
+        h.dir / "LANGUAGE" / "Deutsch.lng",
+        "STR0015 = Neue Konfiguration\nSTR0009 = Keine Konfiguration \xB6\n");  // Windows-1252
+                                                                                // pilcrow
     app::ConfSettings s;
     s.language = "Deutsch";
     QVERIFY(app::write_settings(h.dir.path(), s).ok);
@@ -214,9 +225,11 @@ class MainWindowTest : public QObject {
     h.start();
     QVERIFY(!h.windows->new_project->is_built());
     QVERIFY(!h.windows->par_gen->is_built());
-    h.state.Lang_Table.apply_text("STR0102 = Nome della configurazione\nSTR0598 = Seriale\nSTR0597 = Modbus (neu)\n");
+    h.state.Lang_Table.apply_text(
+        "STR0102 = Nome della configurazione\nSTR0598 = Seriale\nSTR0597 = Modbus (neu)\n");
     h.main().Change_Language();
-    QCOMPARE(label_text(h.windows->new_project.get(), "L_New_Proj"), QString("Nome della configurazione"));
+    QCOMPARE(label_text(h.windows->new_project.get(), "L_New_Proj"),
+             QString("Nome della configurazione"));
     QCOMPARE(label_text(h.windows->par_gen.get(), "L_ModbusSlave_Serial"), QString("Seriale"));
     QCOMPARE(child<QWidget>(h.windows->par_gen.get(), "CP_Modbus_Slave")->accessibleName(),
              QString("1. Modbus Slave"));
@@ -279,20 +292,23 @@ class MainWindowTest : public QObject {
     int checks = 0, checks_while_on = 0;
     w.set_version_check([&] {
       ++checks;
-      if (w.Timer_Update().isActive() || w.update_timer().enabled()) ++checks_while_on;  // off during the check
+      if (w.Timer_Update().isActive() || w.update_timer().enabled())
+        ++checks_while_on;  // off during the check
       return newer;
     });
     w.Timer_UpdateTimer();
     auto* notice = child<QLabel>(&w, "LL_Update");
     QVERIFY(!notice->isHidden());
     QVERIFY(notice->text().contains("New Version Available. Click Here for more Details"));
-    QVERIFY(notice->text().contains("http://www.zozevoride.com/Home/download/download.asp#GW40710"));
+    QVERIFY(
+        notice->text().contains("http://www.zozevoride.com/Home/download/download.asp#GW40710"));
     QCOMPARE(w.update_timer().interval_ms(), 7200000u);
     QVERIFY(w.Timer_Update().isActive());
     QVERIFY(w.Timer_Update().remainingTime() > 7100000);
     QCOMPARE(w.Timer_Update().timerType(), Qt::PreciseTimer);
     emit notice->linkActivated("http://www.zozevoride.com/Home/download/download.asp#GW40710");
-    QCOMPARE(h.opened_urls.back(), std::string("http://www.zozevoride.com/Home/download/download.asp#GW40710"));
+    QCOMPARE(h.opened_urls.back(),
+             std::string("http://www.zozevoride.com/Home/download/download.asp#GW40710"));
 
     // The options switched off: the notice stays; the next check that finds nothing hides it.
     h.state.Conf_Settings.enable_update = false;
@@ -398,7 +414,8 @@ class MainWindowTest : public QObject {
     // Confirmed options with both internet boxes: settings written, timer on.
     on_modal([](QWidget* m) {
       for (auto* box : m->findChildren<QCheckBox*>()) box->setChecked(true);
-      for (auto* box : m->findChildren<QCheckBox*>()) box->setChecked(true);  // the second after the first enables it
+      for (auto* box : m->findChildren<QCheckBox*>())
+        box->setChecked(true);  // the second after the first enables it
       click(m, "Btn_OK");
     });
     click(&h.main(), "Btn_Opz");
@@ -417,7 +434,8 @@ class MainWindowTest : public QObject {
     Harness h;
     h.start();
     emit child<QLabel>(&h.main(), "L_Velmor")->linkActivated("#");
-    QCOMPARE(h.opened_urls, std::vector<std::string>{"http://www.zozevoride.com/HOME/default.asp?frompg=CF40710"});
+    QCOMPARE(h.opened_urls,
+             std::vector<std::string>{"http://www.zozevoride.com/HOME/default.asp?frompg=CF40710"});
   }
 
   void vendorLinkWorksFromTheKeyboard() {
@@ -434,7 +452,8 @@ class MainWindowTest : public QObject {
     QTest::keyClick(link, Qt::Key_Tab);  // inside the label Tab marks its link
     QVERIFY(QApplication::focusWidget() == link);
     QTest::keyClick(link, Qt::Key_Return);
-    QCOMPARE(h.opened_urls, std::vector<std::string>{"http://www.zozevoride.com/HOME/default.asp?frompg=CF40710"});
+    QCOMPARE(h.opened_urls,
+             std::vector<std::string>{"http://www.zozevoride.com/HOME/default.asp?frompg=CF40710"});
     w.hide();
   }
 
@@ -493,7 +512,8 @@ class MainWindowTest : public QObject {
     QVERIFY(fs::is_directory(h.dir / "PROJECTS" / "Plant 1" / "bin"));
     QVERIFY(!fs::exists(h.dir / "PROJECTS" / "a"));
     QCOMPARE(label_text(&h.main(), "L_Name_Conf_L2"), QString("Plant 1"));
-    QCOMPARE(h.state.files.EtherNetIP_Master_Rules, h.dir / "PROJECTS" / "Plant 1" / "EtherNetIP_Master_Rules.xml");
+    QCOMPARE(h.state.files.EtherNetIP_Master_Rules,
+             h.dir / "PROJECTS" / "Plant 1" / "EtherNetIP_Master_Rules.xml");
     (void)dlg;
 
     // Cancel changes nothing.
@@ -551,7 +571,8 @@ class MainWindowTest : public QObject {
     QCOMPARE(listed, QStringList({"Demo", "alpha", "demo"}));
     // First line in file-system order that matches "Demo" with a-z folded.
     const auto names = project::list_projects(h.dir / "PROJECTS");
-    QCOMPARE(selected.toStdString(), names[static_cast<size_t>(project::preselect_project(names, "Demo"))]);
+    QCOMPARE(selected.toStdString(),
+             names[static_cast<size_t>(project::preselect_project(names, "Demo"))]);
 
     // Choosing another line by keyboard and OK makes it active.
     on_modal([&](QWidget* m) {
@@ -571,7 +592,8 @@ class MainWindowTest : public QObject {
     click(&h.main(), "Btn_Open");
     QVERIFY(!h.state.has_project());
     QCOMPARE(label_text(&h.main(), "L_Name_Conf"), QString("None Configuration Opened "));
-    QCOMPARE(label_text(&h.main(), "L_Name_Conf_L2"), QString("Use Step1 to open or create new configuration"));
+    QCOMPARE(label_text(&h.main(), "L_Name_Conf_L2"),
+             QString("Use Step1 to open or create new configuration"));
   }
 
   void longAndBlankNamesStayReadable() {
@@ -608,7 +630,9 @@ class MainWindowTest : public QObject {
     Harness h;
     h.start();
     const auto luminance = [](const QColor& c) {
-      const auto lin = [](double v) { return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
+      const auto lin = [](double v) {
+        return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
+      };
       return 0.2126 * lin(c.redF()) + 0.7152 * lin(c.greenF()) + 0.0722 * lin(c.blueF());
     };
     const auto contrast = [&](const QColor& a, const QColor& b) {
@@ -632,8 +656,10 @@ class MainWindowTest : public QObject {
     QVERIFY(labels > 10);
     auto* update = child<QCheckBox>(options, "CB_Update");
     const QPalette p = update->palette();
-    QVERIFY(p.color(QPalette::Disabled, QPalette::WindowText) != p.color(QPalette::Active, QPalette::WindowText));
-    QVERIFY(p.color(QPalette::Disabled, QPalette::ButtonText) != p.color(QPalette::Active, QPalette::ButtonText));
+    QVERIFY(p.color(QPalette::Disabled, QPalette::WindowText) !=
+            p.color(QPalette::Active, QPalette::WindowText));
+    QVERIFY(p.color(QPalette::Disabled, QPalette::ButtonText) !=
+            p.color(QPalette::Active, QPalette::ButtonText));
   }
 
   // Message texts reach 4.5:1 against their window; the main window's labels
@@ -642,12 +668,15 @@ class MainWindowTest : public QObject {
     ui::install_application_style(*qApp);
     Harness h;
     h.start();
-    QMessageBox box(QMessageBox::Critical, "CF40710", "Error! Project not Valid", QMessageBox::Ok, &h.main());
+    QMessageBox box(QMessageBox::Critical, "CF40710", "Error! Project not Valid", QMessageBox::Ok,
+                    &h.main());
     box.show();
     auto* text = box.findChild<QLabel*>("qt_msgbox_label");
     QVERIFY(text);
     const auto luminance = [](const QColor& c) {
-      const auto lin = [](double v) { return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
+      const auto lin = [](double v) {
+        return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
+      };
       return 0.2126 * lin(c.redF()) + 0.7152 * lin(c.greenF()) + 0.0722 * lin(c.blueF());
     };
     const auto contrast = [&](const QColor& a, const QColor& b) {

@@ -80,7 +80,8 @@ class ModuleDialogsTest : public QObject {
       QCOMPARE(pages->tabText(0), QString("SNMP Read"));
       QCOMPARE(pages->tabText(1), QString("SNMP Write"));
       QCOMPARE(child<QPushButton>(f.dlg, "Btn_PasteRow")->text(), QString("Paste Row"));
-      QCOMPARE(child<QPushButton>(f.dlg, "Btn_OK")->toolTip(), QString("Confirm and save the SNMP Trap List"));
+      QCOMPARE(child<QPushButton>(f.dlg, "Btn_OK")->toolTip(),
+               QString("Confirm and save the SNMP Trap List"));
       QVERIFY(child<ui::RuleTableView>(f.dlg, "ACG_SNMP_Write"));
       auto* m = f.model(0);
       QCOMPARE(m->rowCount(), 256);
@@ -127,13 +128,15 @@ class ModuleDialogsTest : public QObject {
       auto* g = f.dlg->grid(1);
       QCOMPARE(f.dlg->focusWidget(), static_cast<QWidget*>(g));
       QCOMPARE(g->currentIndex(), f.model(1)->cell_index(1, 3));
-      QCOMPARE(g->selectionModel()->selectedIndexes(), QModelIndexList{f.model(1)->cell_index(1, 3)});
+      QCOMPARE(g->selectionModel()->selectedIndexes(),
+               QModelIndexList{f.model(1)->cell_index(1, 3)});
       f.put(1, 1, 3, "Int");
       click(f.dlg, "Btn_Cancel");
     });
     QCOMPARE(out.result, int(QDialog::Rejected));
     QVERIFY(!out.left_open);
-    QCOMPARE(f.h.messages.texts(), std::vector<std::string>{"Error row 1!! [SNMP Write] Type must be selected"});
+    QCOMPARE(f.h.messages.texts(),
+             std::vector<std::string>{"Error row 1!! [SNMP Write] Type must be selected"});
     QCOMPARE(testing_support::read_bytes(f.file("SNMP_Trap.xml")), kSnmpFile);
     // The next opening shows the file again, not the cancelled edits.
     f.run([&] {
@@ -175,7 +178,8 @@ class ModuleDialogsTest : public QObject {
     QCOMPARE(shows.shows, 0);
     QCOMPARE(f.h.messages.log.size(), std::size_t(1));
     QVERIFY(f.h.messages.log[0].text.rfind(f.h.state.text(1109), 0) == 0);
-    QCOMPARE(testing_support::read_bytes(f.file("KNX_SetAccess.xml")), std::string("<BACnet_to_KNX>"));
+    QCOMPARE(testing_support::read_bytes(f.file("KNX_SetAccess.xml")),
+             std::string("<BACnet_to_KNX>"));
   }
 
   void snmpRenumbersWhenAnEnableBoxIsClicked() {
@@ -223,7 +227,8 @@ class ModuleDialogsTest : public QObject {
       auto* v = f.dlg->grid(0);
       auto* m = f.model(0);
       v->scrollTo(m->cell_index(3, 0));
-      QTest::mouseClick(v->viewport(), Qt::LeftButton, {}, v->visualRect(m->cell_index(3, 0)).center());
+      QTest::mouseClick(v->viewport(), Qt::LeftButton, {},
+                        v->visualRect(m->cell_index(3, 0)).center());
       const QModelIndexList rows = v->selectionModel()->selectedRows();
       QCOMPARE(rows.size(), 1);
       QCOMPARE(rows[0].row(), 2);
@@ -235,7 +240,8 @@ class ModuleDialogsTest : public QObject {
     c.run([&] {
       auto* v = c.dlg->grid(0);
       auto* m = c.model(0);
-      QTest::mouseClick(v->viewport(), Qt::LeftButton, {}, v->visualRect(m->cell_index(2, 0)).center());
+      QTest::mouseClick(v->viewport(), Qt::LeftButton, {},
+                        v->visualRect(m->cell_index(2, 0)).center());
       QVERIFY(v->selectionModel()->selectedRows().isEmpty());
       click(c.dlg, "Btn_Cancel");
     });

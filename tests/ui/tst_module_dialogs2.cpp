@@ -20,10 +20,13 @@ namespace {
 
 const std::string kBacnetFile =
     "<BACnet_to_Modbus><BACnet_in_Read>"
-    "<row Data_Type=\"Analog Input\" Eng_Unit=\"62\" Position=\"0\" Bit=\"\" Length=\"2\" Swap=\"N\" Mnemonic=\"\"/>"
-    "<row Data_Type=\"Analog Input\" Eng_Unit=\"abc\" Position=\"2\" Bit=\"\" Length=\"2\" Swap=\"N\" Mnemonic=\"\"/>"
+    "<row Data_Type=\"Analog Input\" Eng_Unit=\"62\" Position=\"0\" Bit=\"\" Length=\"2\" "
+    "Swap=\"N\" Mnemonic=\"\"/>"
+    "<row Data_Type=\"Analog Input\" Eng_Unit=\"abc\" Position=\"2\" Bit=\"\" Length=\"2\" "
+    "Swap=\"N\" Mnemonic=\"\"/>"
     "</BACnet_in_Read><BACnet_in_Write>"
-    "<row Data_Type=\"Analog Out\" Eng_Unit=\"1\" Position=\"0\" Bit=\"\" Length=\"2\" Swap=\"N\" Mnemonic=\"\"/>"
+    "<row Data_Type=\"Analog Out\" Eng_Unit=\"1\" Position=\"0\" Bit=\"\" Length=\"2\" Swap=\"N\" "
+    "Mnemonic=\"\"/>"
     "</BACnet_in_Write></BACnet_to_Modbus>";
 
 const std::string kMqttFile =
@@ -144,7 +147,8 @@ class ModuleDialogs2Test : public QObject {
       f.double_click(0, 1, 7);
       QVERIFY(QApplication::activeModalWidget() == f.dlg);
       QHeaderView* header = f.dlg->grid(0)->horizontalHeader();
-      const QPoint title(header->sectionViewportPosition(2) + header->sectionSize(2) / 2, header->height() / 2);
+      const QPoint title(header->sectionViewportPosition(2) + header->sectionSize(2) / 2,
+                         header->height() / 2);
       QTest::mouseDClick(header->viewport(), Qt::LeftButton, {}, title);
       QVERIFY(QApplication::activeModalWidget() == f.dlg);
       QCOMPARE(f.model(0)->headerData(2, Qt::Horizontal).toString(), QString("Eng. Unit"));
@@ -265,8 +269,10 @@ class ModuleDialogs2Test : public QObject {
   void dormantButtonsOpenTheDialogsAndLanguageReachesThePicker() {
     Fixture f("TFBACnetSlaveSetAccess");
     const std::pair<const char*, const char*> buttons[] = {
-        {"Btn_BACnet_SetAccess", "TFBACnetSlaveSetAccess"}, {"Btn_MQTT_Set_Topic", "TFMQTT_Set_Topic"},
-        {"Btn_PDO_CANopen", "TFSet_PDO_Access"},           {"Btn_SDO_Client_CANopen", "TFSet_SDO_Client_Access"},
+        {"Btn_BACnet_SetAccess", "TFBACnetSlaveSetAccess"},
+        {"Btn_MQTT_Set_Topic", "TFMQTT_Set_Topic"},
+        {"Btn_PDO_CANopen", "TFSet_PDO_Access"},
+        {"Btn_SDO_Client_CANopen", "TFSet_SDO_Client_Access"},
         {"Btn_SDO_Server_CANopen", "TFSet_SDO_Server_Access"}};
     for (const auto& [button, dialog] : buttons) {
       auto* b = child<QPushButton>(&f.h.main(), button);

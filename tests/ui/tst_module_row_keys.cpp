@@ -58,8 +58,7 @@ class ModuleRowKeysTest : public QObject {
       QTest::keyClick(v, Qt::Key_V, Qt::ControlModifier | Qt::ShiftModifier);
       QTest::qWait(200);
       QCOMPARE(QString::fromStdString(table.cell(3, col)), QString("7"));
-      for (int c = 1; c < table.column_count(); ++c)
-        QCOMPARE(table.cell(3, c), table.cell(1, c));
+      for (int c = 1; c < table.column_count(); ++c) QCOMPARE(table.cell(3, c), table.cell(1, c));
       QVERIFY(dlg->focusWidget() == v);
       checked = true;
     };

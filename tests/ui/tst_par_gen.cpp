@@ -52,7 +52,8 @@ class ParGenTest : public QObject {
     });
     click(&h.main(), "Btn_Prm_Gen");
     QVERIFY(h.messages.log.empty());
-    QCOMPARE(testing_support::read_bytes(h.file()), params::params_document(params::file_absent_defaults()));
+    QCOMPARE(testing_support::read_bytes(h.file()),
+             params::params_document(params::file_absent_defaults()));
   }
 
   void panelsOfProfile40710() {
@@ -80,8 +81,9 @@ class ParGenTest : public QObject {
     QVERIFY(panel_width > 400);
     QVERIFY(list_visible);
     int hidden = 0;
-    for (const char* n : {"CP_SNMP_Agent", "CP_PROFIBUS", "CP_CAN", "CP_CANopen", "CP_DeviceNet_Slave", "CP_PROFINET",
-                          "CP_Modbus_TCP_Slave", "CP_Serial", "CP_Ethernet", "CP_BACnet_Slave", "CP_KNX", "CP_MQTT"})
+    for (const char* n : {"CP_SNMP_Agent", "CP_PROFIBUS", "CP_CAN", "CP_CANopen",
+                          "CP_DeviceNet_Slave", "CP_PROFINET", "CP_Modbus_TCP_Slave", "CP_Serial",
+                          "CP_Ethernet", "CP_BACnet_Slave", "CP_KNX", "CP_MQTT"})
       if (child<QWidget>(&d, n)->isHidden()) ++hidden;
     QCOMPARE(hidden, 12);
     // Set_Lang re-labels everything but the two captions composed at creation.
@@ -96,21 +98,35 @@ class ParGenTest : public QObject {
       const char* name;
       std::vector<std::pair<const char*, const char*>> typed;
       bool gateway;
-      const char* message;  // nullptr: saved
+      const char* message;          // nullptr: saved
       const char* focus = nullptr;  // the field that has the keyboard after the message
     };
     const Case cases[] = {
-        {"fourth IP octet 256 only", {{"E_EtherNetIP_Master_IP4", "256"}, {"E_EtherNetIP_Master_SM1", "x"}}, true,
-         "Error EtherNet/IP Master!! IP Address 4 must be between 0 and 255", "E_EtherNetIP_Master_IP4"},
-        {"mask before gateway", {{"E_EtherNetIP_Master_SM3", "-1"}, {"E_EtherNetIP_Master_GAT1", ""}}, true,
-         "Error EtherNet/IP Master!! SUBNET Mask 3 must be between 0 and 255", "E_EtherNetIP_Master_SM3"},
-        {"gateway enabled, empty first octet", {{"E_EtherNetIP_Master_GAT1", ""}}, true,
-         "Error EtherNet/IP Master!! GATEWAY IP 1 must be between 0 and 255", "E_EtherNetIP_Master_GAT1"},
+        {"fourth IP octet 256 only",
+         {{"E_EtherNetIP_Master_IP4", "256"}, {"E_EtherNetIP_Master_SM1", "x"}},
+         true,
+         "Error EtherNet/IP Master!! IP Address 4 must be between 0 and 255",
+         "E_EtherNetIP_Master_IP4"},
+        {"mask before gateway",
+         {{"E_EtherNetIP_Master_SM3", "-1"}, {"E_EtherNetIP_Master_GAT1", ""}},
+         true,
+         "Error EtherNet/IP Master!! SUBNET Mask 3 must be between 0 and 255",
+         "E_EtherNetIP_Master_SM3"},
+        {"gateway enabled, empty first octet",
+         {{"E_EtherNetIP_Master_GAT1", ""}},
+         true,
+         "Error EtherNet/IP Master!! GATEWAY IP 1 must be between 0 and 255",
+         "E_EtherNetIP_Master_GAT1"},
         {"gateway disabled, letters kept", {{"E_EtherNetIP_Master_GAT2", "abc"}}, false, nullptr},
-        {"blank then 7 and hex accepted", {{"E_EtherNetIP_Master_IP3", " 7"}, {"E_EtherNetIP_Master_IP4", "0x1F"}},
-         false, nullptr},
-        {"trailing blank refused", {{"E_EtherNetIP_Master_IP1", "7 "}}, false,
-         "Error EtherNet/IP Master!! IP Address 1 must be between 0 and 255", "E_EtherNetIP_Master_IP1"},
+        {"blank then 7 and hex accepted",
+         {{"E_EtherNetIP_Master_IP3", " 7"}, {"E_EtherNetIP_Master_IP4", "0x1F"}},
+         false,
+         nullptr},
+        {"trailing blank refused",
+         {{"E_EtherNetIP_Master_IP1", "7 "}},
+         false,
+         "Error EtherNet/IP Master!! IP Address 1 must be between 0 and 255",
+         "E_EtherNetIP_Master_IP1"},
         {"ID device not checked", {{"E_ModbusSlave_IDDevice", "300"}}, false, nullptr},
     };
     for (const Case& c : cases) {
@@ -158,7 +174,8 @@ class ParGenTest : public QObject {
       ip1->selectAll();
       // Type where the dialog's focus is; the window need not be the active one.
       for (const char* part : {"10.", "0.", "12.", "200"}) QTest::keyClicks(m->focusWidget(), part);
-      for (int i = 0; i < 4; ++i) ip[i] = edit(m, ("E_EtherNetIP_Master_IP" + std::to_string(i + 1)).c_str())->text();
+      for (int i = 0; i < 4; ++i)
+        ip[i] = edit(m, ("E_EtherNetIP_Master_IP" + std::to_string(i + 1)).c_str())->text();
       focus_in_ip4 = m->focusWidget() == edit(m, "E_EtherNetIP_Master_IP4");
       auto* gat4 = edit(m, "E_EtherNetIP_Master_GAT4");
       gat4->setFocus();
@@ -241,7 +258,8 @@ class ParGenTest : public QObject {
     QVERIFY(read_on);  // element missing: on
     const std::string doc = testing_support::read_bytes(h.file());
     QVERIFY(doc.find("<MODBUS_SLAVE_BAUDRATE>-1</MODBUS_SLAVE_BAUDRATE>") != std::string::npos);
-    QVERIFY(doc.find("<EtherNetIP_Master_Port>44818</EtherNetIP_Master_Port>") != std::string::npos);
+    QVERIFY(doc.find("<EtherNetIP_Master_Port>44818</EtherNetIP_Master_Port>") !=
+            std::string::npos);
   }
 
   void damagedFileIsReportedAndNeverOverwritten() {

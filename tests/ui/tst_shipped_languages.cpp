@@ -15,7 +15,7 @@ namespace {
 
 struct Shipped {
   const char* name;
-  const char* question;   // asked when switching to this language from the one before
+  const char* question;    // asked when switching to this language from the one before
   const char* new_button;  // the main window's Btn_New afterwards
   const char* title;       // the options dialog's caption afterwards
   const char* selected;    // L_Sel_Lang afterwards

@@ -379,7 +379,7 @@ class SoftOptionsTest : public QObject {
       Harness h;
       h.start();
       ui::TFSoftOptions dlg(h.ctx, &h.main());
-      common::PosixHttpClient client;
+      common::SystemHttpClient client;
       std::unique_ptr<TestHttpServer> server;
       std::uint16_t port = testing_support::closed_port();
       if (!c.reply.empty()) {

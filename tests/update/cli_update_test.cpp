@@ -33,7 +33,6 @@ namespace {
 
 const std::string kCli = CF_CLI_PATH;
 
-
 #ifndef _WIN32
 std::string quoted(const fs::path& p) { return "'" + p.string() + "'"; }
 
@@ -285,7 +284,11 @@ TEST(CliUpdate, MissingMakersFilesAreNamedBeforeTheTest) {
   const Case cases[] = {
       {"no updater", false, true, "0", {"Ethernet_Update.exe"}},
       {"no firmware", true, false, "0", {"MASTER/Sim40710.sim"}},
-      {"neither, firmware alone", false, false, "1", {"Ethernet_Update.exe", "MASTER/Sim40710.sim"}},
+      {"neither, firmware alone",
+       false,
+       false,
+       "1",
+       {"Ethernet_Update.exe", "MASTER/Sim40710.sim"}},
       {"no updater, configuration alone", false, false, "2", {"Ethernet_Update.exe"}},
   };
   for (const Case& c : cases) {
@@ -297,8 +300,8 @@ TEST(CliUpdate, MissingMakersFilesAreNamedBeforeTheTest) {
     if (!c.firmware) fs::remove_all(program / "MASTER");
     if (c.firmware) write_firmware(program.path());
     // An address nobody answers: reaching the test would fail differently.
-    const CliRun r = run_cli("update " + quoted(p.dir()) + " --address 1.2.3 --option " +
-                             c.option + " --program-dir " + quoted(program.path()));
+    const CliRun r = run_cli("update " + quoted(p.dir()) + " --address 1.2.3 --option " + c.option +
+                             " --program-dir " + quoted(program.path()));
     EXPECT_EQ(r.status, 1) << r.out << r.err;
     std::string expected;
     for (const char* n : c.named) expected += lead + (program / n).string() + "\n";
@@ -357,13 +360,14 @@ TEST(CliUpdate, UsageAndMissingDirectories) {
 // when it starts and again a little later, and logs both.
 void write_address_logging_updater(const fs::path& dir) {
   const fs::path script = dir / "Ethernet_Update.exe";
-  write_bytes(script,
-              "#!/bin/sh\n"
-              "cd \"$(dirname \"$0\")\" || exit 99\n"
-              "a=$(sed -n 's:.*<IP_Address_Dev>\\(.*\\)</IP_Address_Dev>.*:\\1:p' Ethernet_Update.xml)\n"
-              "sleep 0.2\n"
-              "b=$(sed -n 's:.*<IP_Address_Dev>\\(.*\\)</IP_Address_Dev>.*:\\1:p' Ethernet_Update.xml)\n"
-              "echo \"$a $b\" >> addresses.txt\n");
+  write_bytes(
+      script,
+      "#!/bin/sh\n"
+      "cd \"$(dirname \"$0\")\" || exit 99\n"
+      "a=$(sed -n 's:.*<IP_Address_Dev>\\(.*\\)</IP_Address_Dev>.*:\\1:p' Ethernet_Update.xml)\n"
+      "sleep 0.2\n"
+      "b=$(sed -n 's:.*<IP_Address_Dev>\\(.*\\)</IP_Address_Dev>.*:\\1:p' Ethernet_Update.xml)\n"
+      "echo \"$a $b\" >> addresses.txt\n");
   ASSERT_EQ(::chmod(script.c_str(), 0755), 0);
 }
 
@@ -380,10 +384,11 @@ TEST(CliUpdate, TwoUpdatesOfOneProgramFolderTakeTurns) {
     SCOPED_TRACE("round " + std::to_string(round));
     fs::remove(program / "addresses.txt");
     // Both at once: each updater must find its own update's address.
-    const std::string both = "(" + kCli + " update " + quoted(one.dir()) + " --address 127.0.0.1" + prog +
-                             " >/dev/null 2>&1; echo $? > " + quoted(program / "one.status") + ") & " + kCli +
-                             " update " + quoted(two.dir()) + " --address 127.0.0.2" + prog +
-                             " >/dev/null 2>&1; echo $? > " + quoted(program / "two.status") + "; wait";
+    const std::string both =
+        "(" + kCli + " update " + quoted(one.dir()) + " --address 127.0.0.1" + prog +
+        " >/dev/null 2>&1; echo $? > " + quoted(program / "one.status") + ") & " + kCli +
+        " update " + quoted(two.dir()) + " --address 127.0.0.2" + prog +
+        " >/dev/null 2>&1; echo $? > " + quoted(program / "two.status") + "; wait";
     std::string out;
     run_capture(both, out);
     EXPECT_EQ(read_bytes(program / "one.status"), "0\n");
@@ -401,26 +406,33 @@ TEST(CliUpdate, WaitsForAnUpdateOfTheSameFolderOrRefusesWithNoWait) {
   fill(p);
   TempDir program;
   write_updater(program.path());
-  const std::string args = "update " + quoted(p.dir()) + " --address 127.0.0.1 --program-dir " + quoted(program.path());
+  const std::string args =
+      "update " + quoted(p.dir()) + " --address 127.0.0.1 --program-dir " + quoted(program.path());
   // Another update holds the folder.
   auto held = std::make_unique<common::FileLock>();
-  ASSERT_EQ(held->acquire(program / ".Ethernet_Update.lock", false), common::FileLock::Outcome::Locked);
+  ASSERT_EQ(held->acquire(program / ".Ethernet_Update.lock", false),
+            common::FileLock::Outcome::Locked);
 
   const CliRun refused = run_cli(args + " --no-wait");
   EXPECT_EQ(refused.status, 1);
-  EXPECT_EQ(refused.err, "Error! Another update from this program folder is running: " + program.path().string() + "\n");
+  EXPECT_EQ(refused.err, "Error! Another update from this program folder is running: " +
+                             program.path().string() + "\n");
   EXPECT_EQ(refused.out, "");
   EXPECT_FALSE(fs::exists(p.bank1())) << "nothing is compiled";
   EXPECT_FALSE(fs::exists(program / "Ethernet_Update.xml"));
 
   // Without --no-wait it says so and waits; it runs once the other has ended.
   TempDir scratch;
-  const std::string waiting = "Another update from this program folder is running. This update waits until it has ended.";
+  const std::string waiting =
+      "Another update from this program folder is running. This update waits until it has ended.";
   std::string out;
-  const std::string background = kCli + " " + args + " > " + quoted(scratch / "out.txt") + " 2>&1; echo $? > " +
-                                 quoted(scratch / "status.txt");
+  const std::string background = kCli + " " + args + " > " + quoted(scratch / "out.txt") +
+                                 " 2>&1; echo $? > " + quoted(scratch / "status.txt");
   ASSERT_EQ(run_capture("(" + background + ") >/dev/null 2>&1 &", out), 0);
-  for (int i = 0; i < 3000 && !has(fs::exists(scratch / "out.txt") ? read_bytes(scratch / "out.txt") : "", waiting); ++i)
+  for (int i = 0;
+       i < 3000 &&
+       !has(fs::exists(scratch / "out.txt") ? read_bytes(scratch / "out.txt") : "", waiting);
+       ++i)
     ::usleep(10000);
   ASSERT_TRUE(has(read_bytes(scratch / "out.txt"), waiting)) << read_bytes(scratch / "out.txt");
   EXPECT_FALSE(fs::exists(p.bank1())) << "the waiting update has not started";

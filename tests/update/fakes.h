@@ -51,7 +51,8 @@ inline Step failure(std::string why = "cannot resolve") {
 
 // No ICMP socket may be opened by this program.
 inline Step not_permitted() {
-  Step s = failure("ICMP datagram socket: Permission denied; raw ICMP socket: Operation not permitted");
+  Step s =
+      failure("ICMP datagram socket: Permission denied; raw ICMP socket: Operation not permitted");
   s.result.not_permitted = true;
   return s;
 }

@@ -332,8 +332,8 @@ bool drop_raw_socket_capability(std::string& why) {
 TEST(PrivateNamespace, NoPermissionForAnyIcmpSocketIsRecognised) {
   for (bool allow_datagram : {false, true}) {
     SCOPED_TRACE(allow_datagram ? "ping group range open" : "ping group range empty");
-    ChildRun run = update_test::run_in_private_netns(
-        NetnsSetup{false, allow_datagram}, [&](std::string& out) {
+    ChildRun run =
+        update_test::run_in_private_netns(NetnsSetup{false, allow_datagram}, [&](std::string& out) {
           if (!drop_raw_socket_capability(out)) return update_test::kNotPermitted;
           IcmpEchoClient client;
           EchoResult r = client.echo("127.0.0.1", "127.0.0.1", 0);

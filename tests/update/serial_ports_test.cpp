@@ -84,11 +84,13 @@ TEST(SerialPorts, PosixProbe) {
 TEST(SerialPorts, ComPortsProbedByName) {
   const char* present = std::getenv("CF_TEST_COM_PRESENT");
   if (!present) GTEST_SKIP() << "no COM port mapped for the test (CF_TEST_COM_PRESENT)";
-  const std::string busy_name = std::getenv("CF_TEST_COM_BUSY") ? std::getenv("CF_TEST_COM_BUSY") : "";
+  const std::string busy_name =
+      std::getenv("CF_TEST_COM_BUSY") ? std::getenv("CF_TEST_COM_BUSY") : "";
   HANDLE busy = INVALID_HANDLE_VALUE;
   if (!busy_name.empty()) {
     const std::wstring dev = L"\\\\.\\" + std::wstring(busy_name.begin(), busy_name.end());
-    busy = ::CreateFileW(dev.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+    busy = ::CreateFileW(dev.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0,
+                         nullptr);
     ASSERT_NE(busy, INVALID_HANDLE_VALUE) << busy_name;
   }
   const auto ports = update::list_serial_ports();

@@ -129,7 +129,8 @@ TEST(NetworkUpdate, WaitsWithAMessageForAnUpdateOfTheSameFolder) {
   ASSERT_GE(other, 0);
   if (other == 0) {
     common::FileLock lock;
-    const bool held = lock.acquire(b.dir / ".Ethernet_Update.lock", false) == common::FileLock::Outcome::Locked;
+    const bool held =
+        lock.acquire(b.dir / ".Ethernet_Update.lock", false) == common::FileLock::Outcome::Locked;
     (void)!::write(ready[1], held ? "1" : "0", 1);
     ::usleep(300000);
     ::_exit(0);
@@ -139,11 +140,13 @@ TEST(NetworkUpdate, WaitsWithAMessageForAnUpdateOfTheSameFolder) {
   ASSERT_EQ(held, '1');
   EXPECT_EQ(b.run({"10", "0", "0", "7"}, 1, false), UpdateResult::UpdaterStarted);
   int status = 0;
-  ASSERT_EQ(::waitpid(other, &status, WNOHANG), other) << "the update ran before the other had ended";
+  ASSERT_EQ(::waitpid(other, &status, WNOHANG), other)
+      << "the update ran before the other had ended";
   ASSERT_EQ(b.messenger.log.size(), 1u);
   EXPECT_EQ(b.messenger.log[0].kind, RecordingMessenger::Entry::Kind::Warning);
-  EXPECT_EQ(b.messenger.log[0].text,
-            "Another update from this program folder is running. This update waits until it has ended.");
+  EXPECT_EQ(
+      b.messenger.log[0].text,
+      "Another update from this program folder is running. This update waits until it has ended.");
   EXPECT_TRUE(b.file_written());
   ::close(ready[0]);
   ::close(ready[1]);
@@ -160,7 +163,8 @@ TEST(NetworkUpdate, MixedBankPairRefusesAConfigurationTransfer) {
   EXPECT_EQ(b.run({"10", "0", "0", "7"}, 2, false), UpdateResult::BanksNotWritten);
   ASSERT_EQ(b.messenger.log.size(), 1u);
   EXPECT_EQ(b.messenger.log[0].text,
-            "Error! A compile was interrupted while it replaced the bank files, so they may not belong together. "
+            "Error! A compile was interrupted while it replaced the bank files, so they may not "
+            "belong together. "
             "Close this window and press Update Device again to compile them: " +
                 bin.string());
   EXPECT_FALSE(b.file_written());

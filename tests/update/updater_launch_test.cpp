@@ -97,7 +97,8 @@ TEST(UpdaterLaunch, NetworkUpdateWithAnUpdaterThatCannotStartWritesTheFileAndSay
   std::string address = "192.168.2.205";
   update::UpdateChoices choices;
   const update::UpdateDirs dirs{dir.path(), dir / "MASTER", dir / "PROJECTS" / "A"};
-  update::run_network_update({{"10", "1", "2", "3"}, 2, false, {}}, dirs, address, choices, services);
+  update::run_network_update({{"10", "1", "2", "3"}, 2, false, {}}, dirs, address, choices,
+                             services);
   EXPECT_TRUE(fs::exists(dir / "Ethernet_Update.xml"));
   EXPECT_EQ(messenger.texts(),
             std::vector<std::string>{"Error! The update program could not be started: " +

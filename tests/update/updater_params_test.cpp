@@ -68,7 +68,8 @@ std::string operation(const std::string& file, const char* start, const char* ba
 }
 
 // Joined as the system joins paths ('\\' on Windows).
-const std::string kFirmware = (std::filesystem::path("/opt/cf40710/MASTER") / "Sim40710.sim").string();
+const std::string kFirmware =
+    (std::filesystem::path("/opt/cf40710/MASTER") / "Sim40710.sim").string();
 const std::string kBank1 =
     (std::filesystem::path("/opt/cf40710/PROJECTS/Line 3") / "bin" / "bank1.bin").string();
 const std::string kBank2 =

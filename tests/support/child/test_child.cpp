@@ -27,7 +27,8 @@ int main() {
     return 0;
   }
   if (mode == L"signal") {
-    HANDLE h = reinterpret_cast<HANDLE>(static_cast<ULONG_PTR>(std::wcstoull(argv[2], nullptr, 10)));
+    HANDLE h =
+        reinterpret_cast<HANDLE>(static_cast<ULONG_PTR>(std::wcstoull(argv[2], nullptr, 10)));
     ::SetEvent(h);
     return 0;
   }

@@ -34,8 +34,8 @@ class QueuedFileDialogs : public common::FileDialogs {
     asked.push_back("open|" + title + "|" + dir + "|" + filter);
     return next();
   }
-  std::optional<std::string> save_file(const std::string& title, const std::string& dir, const std::string& filter,
-                                       const std::string& ext) override {
+  std::optional<std::string> save_file(const std::string& title, const std::string& dir,
+                                       const std::string& filter, const std::string& ext) override {
     asked.push_back("save|" + title + "|" + dir + "|" + filter + "|" + ext);
     return next();
   }
@@ -56,7 +56,8 @@ struct Harness {
   common::RecordingMessenger messages;
   QueuedFileDialogs file_dialogs;
   std::vector<std::string> opened_urls;
-  ui::AppContext ctx{state, messages, file_dialogs, [this](const std::string& u) { opened_urls.push_back(u); }};
+  ui::AppContext ctx{state, messages, file_dialogs,
+                     [this](const std::string& u) { opened_urls.push_back(u); }};
   std::unique_ptr<ui::AppWindows> windows;
 
   void start() { windows = std::make_unique<ui::AppWindows>(ctx, dir.path()); }
@@ -72,7 +73,9 @@ T* child(QObject* root, const char* name) {
   return w;
 }
 
-inline QString label_text(QObject* root, const char* name) { return child<QLabel>(root, name)->text(); }
+inline QString label_text(QObject* root, const char* name) {
+  return child<QLabel>(root, name)->text();
+}
 
 // Runs `action` on the next modal dialog once it is shown (polls the event loop).
 // A test that expects no dialog deletes the returned timer when it is done, so
@@ -100,7 +103,9 @@ struct ShowCounter : QObject {
   }
 };
 
-inline void click(QObject* root, const char* name) { QTest::mouseClick(child<QPushButton>(root, name), Qt::LeftButton); }
+inline void click(QObject* root, const char* name) {
+  QTest::mouseClick(child<QPushButton>(root, name), Qt::LeftButton);
+}
 
 // Puts a stand-in updater program at `at`: the given shell script, or on
 // Windows the stand-in program (tests/support/child/updater_standin.cpp),
@@ -109,7 +114,8 @@ inline bool install_updater(const std::filesystem::path& at, const char* posix_s
 #ifdef _WIN32
   (void)posix_script;
   std::error_code ec;
-  return std::filesystem::copy_file(CF_UPDATER_STANDIN_PATH, at, std::filesystem::copy_options::overwrite_existing, ec);
+  return std::filesystem::copy_file(CF_UPDATER_STANDIN_PATH, at,
+                                    std::filesystem::copy_options::overwrite_existing, ec);
 #else
   testing_support::write_bytes(at, posix_script);
   return ::chmod(at.c_str(), 0755) == 0;
