@@ -124,7 +124,6 @@ int main(int argc, char** argv) {
         else
           model->setData(i, QString::fromStdString(rows[r][c]));
       }
-    windows.ethernetip_access->grid()->go_to(3, 14);
   });
   windows.ethernetip_access->run();
 
@@ -152,6 +151,12 @@ int main(int argc, char** argv) {
   main.findChild<QPushButton*>("Btn_CreateBin")->click();
 
   grab_modal("software_options", [](QWidget* m) {
+    if (auto* tabs = m->findChild<QTabWidget*>("PC_Options")) tabs->setCurrentIndex(0);
+  });
+  windows.soft_options->run();
+  // The same page where no language file is installed.
+  for (const auto& lng : fs::directory_iterator(dir / "LANGUAGE")) fs::remove(lng.path());
+  grab_modal("software_options_no_languages", [](QWidget* m) {
     if (auto* tabs = m->findChild<QTabWidget*>("PC_Options")) tabs->setCurrentIndex(0);
   });
   windows.soft_options->run();
