@@ -69,17 +69,13 @@ void XMLCALL on_end(void* user, const XML_Char*) {
   if (s.depth > 0) --s.depth;
 }
 
-// Decodes the one code point of a short UTF-8 string.
+// The one code point of a short UTF-8 string, -1 when there is none.
 int first_code_point(const std::string& u) {
   if (u.empty()) return -1;
-  const auto b0 = static_cast<unsigned char>(u[0]);
-  if (b0 < 0x80) return b0;
-  if ((b0 & 0xE0) == 0xC0 && u.size() >= 2)
-    return ((b0 & 0x1F) << 6) | (static_cast<unsigned char>(u[1]) & 0x3F);
-  if ((b0 & 0xF0) == 0xE0 && u.size() >= 3)
-    return ((b0 & 0x0F) << 12) | ((static_cast<unsigned char>(u[1]) & 0x3F) << 6) |
-           (static_cast<unsigned char>(u[2]) & 0x3F);
-  return -1;
+  std::size_t i = 0;
+  bool ok = false;
+  const char32_t cp = next_utf8(u, i, ok);
+  return ok ? static_cast<int>(cp) : -1;
 }
 
 // Windows-1252 is common in hand-edited files; expat knows only the ISO and

@@ -1,5 +1,7 @@
 #include "modules/table_csv.h"
 
+#include "common/codepage.h"
+
 #include "common/int_conv.h"
 #include "common/project_xml.h"
 #include "common/text.h"
@@ -204,39 +206,13 @@ std::string export_table_csv(const ModuleRules& rules, int t, char delimiter) {
 }
 
 bool xml_can_hold(std::string_view s) {
-  std::size_t i = 0;
-  while (i < s.size()) {
-    const auto b = static_cast<unsigned char>(s[i]);
-    if (b < 0x80) {
-      if (b < 0x20 && b != '\t' && b != '\n' && b != '\r') return false;
-      ++i;
-      continue;
-    }
-    int len = 0;
-    std::uint32_t cp = 0;
-    if ((b & 0xE0) == 0xC0) {
-      len = 2;
-      cp = b & 0x1F;
-    } else if ((b & 0xF0) == 0xE0) {
-      len = 3;
-      cp = b & 0x0F;
-    } else if ((b & 0xF8) == 0xF0) {
-      len = 4;
-      cp = b & 0x07;
-    } else {
-      return false;
-    }
-    if (i + len > s.size()) return false;
-    for (int k = 1; k < len; ++k) {
-      const auto cb = static_cast<unsigned char>(s[i + k]);
-      if ((cb & 0xC0) != 0x80) return false;
-      cp = (cp << 6) | (cb & 0x3F);
-    }
-    // Overlong forms, surrogates, the two non-characters XML excludes, and beyond Unicode.
-    if ((len == 2 && cp < 0x80) || (len == 3 && cp < 0x800) || (len == 4 && cp < 0x10000) ||
-        (cp >= 0xD800 && cp <= 0xDFFF) || cp == 0xFFFE || cp == 0xFFFF || cp > 0x10FFFF)
-      return false;
-    i += static_cast<std::size_t>(len);
+  for (std::size_t i = 0; i < s.size();) {
+    bool ok = false;
+    const char32_t cp = common::next_utf8(s, i, ok);
+    // Invalid UTF-8 (overlong forms, surrogates, beyond Unicode), the
+    // control characters and the two non-characters that XML excludes.
+    if (!ok || cp == 0xFFFE || cp == 0xFFFF) return false;
+    if (cp < 0x20 && cp != '\t' && cp != '\n' && cp != '\r') return false;
   }
   return true;
 }
