@@ -74,14 +74,15 @@ CreateResult create_project(const fs::path& dir_projects, const std::string& nam
   // A name of blanks only would show as no name at all in the main window.
   if (common::trim(name).empty()) return refuse(why, CreateResult::EmptyName, Reason::Empty);
   const fs::path dir = project_dir(dir_projects, name);
-  // Only a directory counts as existing: a file of that name makes the creation fail.
-  if (common::is_directory(dir)) return refuse(why, CreateResult::Exists, Reason::Taken, name);
-  // The same name in other letter case: one folder where case is ignored,
-  // and the Open list could not tell them apart.
+  // The same name, or the same in other letter case: one folder where case is
+  // ignored, and the Open list could not tell them apart. The message names
+  // the folder as it is spelt.
   if (name.find('/') == std::string::npos && name.find('\\') == std::string::npos)
     for (const std::string& other : list_projects(dir_projects))
       if (common::equals_ascii_ci(other, name))
         return refuse(why, CreateResult::Exists, Reason::Taken, other);
+  // Only a directory counts as existing: a file of that name makes the creation fail.
+  if (common::is_directory(dir)) return refuse(why, CreateResult::Exists, Reason::Taken, name);
   // A new configuration is one directory right below PROJECTS.
   if (std::string c = forbidden_character(name); !c.empty())
     return refuse(why, CreateResult::Failed, Reason::Character, std::move(c));

@@ -44,11 +44,14 @@ field() { strings -el "$inst/cf40710.exe" | grep -A1 -x "$1" | sed -n 2p; }
 strings "$inst/cf40710.exe" | grep -q "PerMonitorV2" || fail "no manifest with per-monitor DPI awareness"
 strings "$inst/cf40710.exe" | grep -q "Microsoft.Windows.Common-Controls" || fail "no manifest for common controls 6"
 
-# No DLL besides the system's: every import is one of the prefix's system32.
+# No DLL besides the system's: every import is one of the prefix's system32
+# or an API set of Windows.
 for exe in cf40710.exe cf40710-cli.exe; do
   x86_64-w64-mingw32-objdump -p "$inst/$exe" | sed -n 's/^[[:space:]]*DLL Name: //p' > "$tmp/dlls.txt"
   [ -s "$tmp/dlls.txt" ] || fail "$exe: no imports read"
   while read -r dll; do
+    # API set names (api-ms-win-*) are resolved by the Windows loader itself.
+    case $(echo "$dll" | tr 'A-Z' 'a-z') in api-ms-win-*) continue ;; esac
     find "$CF_WINEPREFIX/drive_c/windows/system32" -maxdepth 1 -iname "$dll" | grep -q . ||
       fail "$exe needs $dll, not a system DLL"
   done < "$tmp/dlls.txt"

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <gtest/gtest.h>
 
 #include "project/project_store.h"
@@ -33,7 +34,11 @@ TEST(ProjectStore, CreateChecksInOrder) {
       {"\t", CreateResult::EmptyName},
       {"DEMO", CreateResult::Exists},  // one folder where letter case is ignored
       {"a\x01b", CreateResult::Failed},
+#ifdef _WIN32
+      {"Line 7: Press", CreateResult::Failed},  // ":" is no file-name character on Windows
+#else
       {"Line 7: Press", CreateResult::Ok},
+#endif
       {std::string(300, 'x'), CreateResult::Failed},  // the file system refuses it
   };
   for (const auto& c : cases)
@@ -74,7 +79,9 @@ TEST(ProjectStore, RefusalsSayWhy) {
   }
   // The longest name the file system takes is accepted.
   EXPECT_EQ(project::create_project(dir.path(), std::string(255, 'y')), CreateResult::Ok);
-  EXPECT_FALSE(fs::exists(dir / "line7_press"));
+  // No second folder in other letter case (where case counts, it would be one).
+  const auto names = project::list_projects(dir.path());
+  EXPECT_EQ(std::count(names.begin(), names.end(), "line7_press"), 0);
 }
 
 TEST(ProjectStore, NewConfigurationHoldsOnlyAnEmptyBin) {
