@@ -629,16 +629,7 @@ class MainWindowTest : public QObject {
   void greyTextsAreReadable() {
     Harness h;
     h.start();
-    const auto luminance = [](const QColor& c) {
-      const auto lin = [](double v) {
-        return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
-      };
-      return 0.2126 * lin(c.redF()) + 0.7152 * lin(c.greenF()) + 0.0722 * lin(c.blueF());
-    };
-    const auto contrast = [&](const QColor& a, const QColor& b) {
-      const double la = luminance(a), lb = luminance(b);
-      return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
-    };
+    const auto contrast = contrast_ratio;
     auto* options = h.windows->soft_options.get();
     int labels = 0;
     for (QWidget* window : {static_cast<QWidget*>(&h.main()), static_cast<QWidget*>(options)}) {
@@ -673,16 +664,7 @@ class MainWindowTest : public QObject {
     box.show();
     auto* text = box.findChild<QLabel*>("qt_msgbox_label");
     QVERIFY(text);
-    const auto luminance = [](const QColor& c) {
-      const auto lin = [](double v) {
-        return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
-      };
-      return 0.2126 * lin(c.redF()) + 0.7152 * lin(c.greenF()) + 0.0722 * lin(c.blueF());
-    };
-    const auto contrast = [&](const QColor& a, const QColor& b) {
-      const double la = luminance(a), lb = luminance(b);
-      return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
-    };
+    const auto contrast = contrast_ratio;
     const QColor fg = text->palette().color(text->foregroundRole());
     const QColor bg = box.palette().color(box.backgroundRole());
     QVERIFY2(contrast(fg, bg) >= 4.5, qPrintable(QString("contrast %1").arg(contrast(fg, bg))));

@@ -1,9 +1,12 @@
 #pragma once
 #include <QApplication>
+#include <QColor>
 #include <QLabel>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
+#include <algorithm>
+#include <cmath>
 #include <deque>
 #include <filesystem>
 #include <functional>
@@ -71,6 +74,18 @@ T* child(QObject* root, const char* name) {
   T* w = root->findChild<T*>(QString::fromLatin1(name));
   if (!w) qFatal("no child %s", name);
   return w;
+}
+
+// The contrast ratio of two colours as WCAG defines it (1 to 21).
+inline double contrast_ratio(const QColor& a, const QColor& b) {
+  const auto luminance = [](const QColor& c) {
+    const auto lin = [](double v) {
+      return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * lin(c.redF()) + 0.7152 * lin(c.greenF()) + 0.0722 * lin(c.blueF());
+  };
+  const double la = luminance(a), lb = luminance(b);
+  return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
 }
 
 inline QString label_text(QObject* root, const char* name) {
