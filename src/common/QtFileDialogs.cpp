@@ -1,6 +1,7 @@
 #include "common/QtFileDialogs.h"
 
 #include <QApplication>
+#include <QFile>
 #include <QFileDialog>
 #include <QSettings>
 #include <QStringList>
@@ -25,23 +26,73 @@ QWidget* parent_window() {
 }
 }  // namespace
 
-void QtFileDialogs::keep_state_in_program_folder() const {
-  // The dialog reads and writes its state through the user-scope "QtProject"
-  // settings; point that scope at the program folder before each dialog.
-  const QString dir = QString::fromStdWString(state_dir_.wstring());
-  QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, dir);
-  QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, dir);
 #ifdef _WIN32
-  // Windows' native settings are the registry, which no path moves: an INI
-  // file in the program folder instead.
-  QSettings::setDefaultFormat(QSettings::IniFormat);
-#endif
+namespace {
+
+// Qt's dialog reads its state when it is made and writes it when it is
+// destroyed, in the group "FileDialog" of the user-scope "QtProject"
+// settings, in the native format: on Windows the registry.
+using Values = QList<QPair<QString, QVariant>>;
+
+Values read_group(QSettings& s) {
+  Values values;
+  s.beginGroup("FileDialog");
+  for (const QString& key : s.allKeys()) values.append({key, s.value(key)});
+  s.endGroup();
+  return values;
 }
+
+Values take_group(QSettings& s) {
+  Values values = read_group(s);
+  s.remove("FileDialog");
+  return values;
+}
+
+void put_group(QSettings& s, const Values& values) {
+  s.beginGroup("FileDialog");
+  for (const auto& [key, value] : values) s.setValue(key, value);
+  s.endGroup();
+  s.sync();
+}
+
+}  // namespace
+
+// No path moves the registry: for the dialog's lifetime the registry holds
+// the state kept in the program folder's QtProject.ini; afterwards the state
+// goes back into that file and the registry gets back what it held before
+// (another Qt program's state).
+QtFileDialogs::StateInProgramFolder::StateInProgramFolder(const std::filesystem::path& dir)
+    : ini_path_(QString::fromStdWString((dir / "QtProject.ini").wstring())) {
+  QSettings registry(QSettings::UserScope, "QtProject");
+  before_ = take_group(registry);
+  QSettings ini(ini_path_, QSettings::IniFormat);
+  put_group(registry, read_group(ini));
+}
+
+QtFileDialogs::StateInProgramFolder::~StateInProgramFolder() {
+  QSettings registry(QSettings::UserScope, "QtProject");
+  const Values state = take_group(registry);
+  put_group(registry, before_);
+  QSettings ini(ini_path_, QSettings::IniFormat);
+  ini.remove("FileDialog");
+  put_group(ini, state);
+}
+#else
+// The user-scope settings are files: the dialogs' one is put into the
+// program folder.
+QtFileDialogs::StateInProgramFolder::StateInProgramFolder(const std::filesystem::path& dir) {
+  const QString path = QFile::decodeName(QByteArray::fromStdString(dir.string()));
+  QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, path);
+  QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, path);
+}
+
+QtFileDialogs::StateInProgramFolder::~StateInProgramFolder() = default;
+#endif
 
 std::optional<std::string> QtFileDialogs::open_file(const std::string& title,
                                                     const std::string& start_dir,
                                                     const std::string& filter) {
-  keep_state_in_program_folder();
+  const StateInProgramFolder state(state_dir_);
   QString f = QFileDialog::getOpenFileName(parent_window(), QString::fromStdString(title),
                                            QString::fromStdString(start_dir), qt_filter(filter));
   if (f.isEmpty()) return std::nullopt;
@@ -52,7 +103,7 @@ std::optional<std::string> QtFileDialogs::save_file(const std::string& title,
                                                     const std::string& start_dir,
                                                     const std::string& filter,
                                                     const std::string& default_ext) {
-  keep_state_in_program_folder();
+  const StateInProgramFolder state(state_dir_);
   QFileDialog d(parent_window(), QString::fromStdString(title), QString::fromStdString(start_dir),
                 qt_filter(filter));
   d.setAcceptMode(QFileDialog::AcceptSave);

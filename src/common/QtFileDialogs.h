@@ -1,4 +1,8 @@
 #pragma once
+#include <QList>
+#include <QPair>
+#include <QString>
+#include <QVariant>
 #include <filesystem>
 
 #include "common/file_dialogs.h"
@@ -19,7 +23,21 @@ class QtFileDialogs : public common::FileDialogs {
                                        const std::string& default_ext) override;
 
  private:
-  void keep_state_in_program_folder() const;
+  // The dialogs' state is read from and written to the program folder while
+  // one of these lives.
+  class StateInProgramFolder {
+   public:
+    explicit StateInProgramFolder(const std::filesystem::path& dir);
+    ~StateInProgramFolder();
+    StateInProgramFolder(const StateInProgramFolder&) = delete;
+    StateInProgramFolder& operator=(const StateInProgramFolder&) = delete;
+
+   private:
+#ifdef _WIN32
+    QString ini_path_;
+    QList<QPair<QString, QVariant>> before_;
+#endif
+  };
   std::filesystem::path state_dir_;
 };
 

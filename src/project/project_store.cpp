@@ -2,6 +2,8 @@
 
 #ifdef _WIN32
 #include <windows.h>
+
+#include "common/win_text.h"
 #else
 #include <dirent.h>
 #include <sys/stat.h>
@@ -91,7 +93,8 @@ CreateResult create_project(const fs::path& dir_projects, const std::string& nam
     // One level only: the PROJECTS directory itself must exist.
 #ifdef _WIN32
   if (!::CreateDirectoryW(dir.c_str(), nullptr))
-    return refuse(why, CreateResult::Failed, Reason::System);
+    return refuse(why, CreateResult::Failed, Reason::System,
+                  common::win::error_text(::GetLastError()));
 #else
   if (::mkdir(dir.c_str(), 0777) != 0)
     return refuse(why, CreateResult::Failed, Reason::System, std::strerror(errno));

@@ -367,11 +367,18 @@ int RuleTableView::height_for_whole_rows(int max_height) const {
   const int header =
       std::max(horizontalHeader()->sizeHint().height(), horizontalHeader()->minimumHeight());
   const int bar = style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, this);
-  // Whether the columns (with the last one at its table width) need a
-  // horizontal scroll bar, and the rows a vertical one, at this height.
+  // Whether the columns need a horizontal scroll bar, and the rows a
+  // vertical one, at this height: the columns as shown (widened to their
+  // titles, which differ with the system's fonts), the last one at its own
+  // width, not at the width it was stretched to.
   int columns = 0;
-  for (int c = 0; c < model_->columnCount(); ++c)
-    if (!isColumnHidden(c)) columns += model_->table().column_width(c);
+  int last = -1;
+  for (int c = 0; c < model_->columnCount(); ++c) {
+    if (isColumnHidden(c)) continue;
+    if (last >= 0) columns += columnWidth(last);
+    last = c;
+  }
+  if (last >= 0) columns += std::max(model_->table().column_width(last), title_width(last));
   const int rows = model_->rowCount() * row;
   const int inner_width = width() - frame;
   bool vertical = rows > max_height - frame - header;

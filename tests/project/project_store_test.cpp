@@ -77,6 +77,12 @@ TEST(ProjectStore, RefusalsSayWhy) {
     EXPECT_EQ(why.detail, c.detail) << c.name;
     EXPECT_EQ(why.limit, c.limit) << c.name;
   }
+  // A refusal by the file system carries the system's own words.
+  testing_support::write_bytes(dir / "notes.txt", "x");
+  project::CreateRefusal why;
+  EXPECT_EQ(project::create_project(dir.path(), "notes.txt", &why), CreateResult::Failed);
+  EXPECT_EQ(why.reason, Reason::System);
+  EXPECT_FALSE(why.detail.empty());
   // The longest name the file system takes is accepted.
   EXPECT_EQ(project::create_project(dir.path(), std::string(255, 'y')), CreateResult::Ok);
   // No second folder in other letter case (where case counts, it would be one).

@@ -432,7 +432,7 @@ class BootTest : public QObject {
         {"Ethernet_Update.exe", 2}, {"MASTER/Sim40710.sim", 0}, {"MASTER/Sim40710.sim", 1}};
     for (const auto& c : cases) {
       Bench b;
-      const fs::path missing = b.h.dir / c.remove;
+      const fs::path missing = (b.h.dir / c.remove).make_preferred();
       fs::remove(missing);
       b.open();
       b.set_fields({"10", "0", "0", "7"});

@@ -64,6 +64,19 @@ class FileDialogsTest : public QObject {
     testing_support::write_bytes(program / "adapter.eds", "[File]\n");
     const auto home_before = tree(g_home->path());
 
+#ifdef _WIN32
+    // Whatever another Qt program keeps in the registry stays as it was, and
+    // none of it reaches the program folder.
+    QSettings("HKEY_CURRENT_USER\\Software\\QtProject\\FileDialog", QSettings::NativeFormat)
+        .setValue("lastVisited", "file:///C:/another-program");
+    const auto registry = [] {
+      QSettings reg("HKEY_CURRENT_USER\\Software\\QtProject", QSettings::NativeFormat);
+      QStringList values;
+      for (const QString& key : reg.allKeys()) values << key + '=' + reg.value(key).toString();
+      return values;
+    };
+    const QStringList registry_before = registry();
+#endif
     ui::QtFileDialogs dialogs(program.path());
     answer_with("adapter.eds");
     const auto opened =
@@ -84,9 +97,11 @@ class FileDialogsTest : public QObject {
     QVERIFY(testing_support::read_bytes(program / kStateFile).find("lastVisited") !=
             std::string::npos);
 #ifdef _WIN32
-    QVERIFY(QSettings("HKEY_CURRENT_USER\\Software\\QtProject", QSettings::NativeFormat)
-                .allKeys()
-                .isEmpty());
+    QCOMPARE(registry(), registry_before);
+    QVERIFY(testing_support::read_bytes(program / kStateFile).find("another-program") ==
+            std::string::npos);
+    QSettings("HKEY_CURRENT_USER\\Software\\QtProject\\FileDialog", QSettings::NativeFormat)
+        .remove("lastVisited");
 #endif
   }
 };

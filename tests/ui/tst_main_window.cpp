@@ -15,6 +15,9 @@
 #include "project/project_store.h"
 #include "app/settings.h"
 #include "support/ui_harness.h"
+#ifdef _WIN32
+#include "common/win_text.h"
+#endif
 
 using namespace uitest;
 namespace fs = std::filesystem;
@@ -485,7 +488,12 @@ class MainWindowTest : public QObject {
         {"..",
          "Error! Name project is not valid because directory already exists - the name is taken "
          "by the configuration \"..\""},
-        {"notes.txt", "Error! Name project is not valid - the file system refused it: File exists"},
+        {"notes.txt", "Error! Name project is not valid - the file system refused it: " +
+#ifdef _WIN32
+                          common::win::error_text(ERROR_ALREADY_EXISTS)},
+#else
+                          std::string("File exists")},
+#endif
         {"Plant 1", ""}};
     int step = 0;
     std::function<void(QWidget*)> drive = [&](QWidget* m) {
@@ -506,7 +514,8 @@ class MainWindowTest : public QObject {
     on_modal(drive);
     click(&h.main(), "Btn_New");
     QCOMPARE(step, 10);
-    QVERIFY(!fs::exists(h.dir / "PROJECTS" / "EXISTING"));
+    const auto made = project::list_projects(h.dir / "PROJECTS");
+    QVERIFY(std::find(made.begin(), made.end(), "EXISTING") == made.end());
     QVERIFY(h.messages.log.empty());
     QCOMPARE(h.state.Active_Project, std::string("Plant 1"));
     QVERIFY(fs::is_directory(h.dir / "PROJECTS" / "Plant 1" / "bin"));
@@ -534,6 +543,8 @@ class MainWindowTest : public QObject {
       Harness h;
       fs::create_directories(h.dir / "PROJECTS" / "line7_press");
       fs::create_directories(h.dir / "PROJECTS" / "Line7_Press");
+      if (project::list_projects(h.dir / "PROJECTS").size() < 2)
+        QSKIP("folder names here ignore letter case (Windows)");
       h.start();
       h.state.set_active_project(active);
       QString selected;
@@ -568,7 +579,11 @@ class MainWindowTest : public QObject {
     });
     click(&h.main(), "Btn_Open");
     listed.sort();
-    QCOMPARE(listed, QStringList({"Demo", "alpha", "demo"}));
+    // Where folder names ignore letter case (Windows), "Demo" is the folder "demo".
+    if (project::list_projects(h.dir / "PROJECTS").size() == 3)
+      QCOMPARE(listed, QStringList({"Demo", "alpha", "demo"}));
+    else
+      QCOMPARE(listed, QStringList({"alpha", "demo"}));
     // First line in file-system order that matches "Demo" with a-z folded.
     const auto names = project::list_projects(h.dir / "PROJECTS");
     QCOMPARE(selected.toStdString(),
@@ -600,7 +615,9 @@ class MainWindowTest : public QObject {
     Harness h;
     const std::string long_name(150, 'L');
     fs::create_directories(h.dir / "PROJECTS" / long_name);
-    fs::create_directories(h.dir / "PROJECTS" / "   ");
+    // Windows takes no folder name of blanks only.
+    std::error_code no_blank_folder;
+    fs::create_directories(h.dir / "PROJECTS" / "   ", no_blank_folder);
     app::ConfSettings s;
     s.Active_Project = long_name;
     QVERIFY(app::write_settings(h.dir.path(), s).ok);
@@ -612,6 +629,9 @@ class MainWindowTest : public QObject {
     QVERIFY(name->geometry().right() <= child<QWidget>(&h.main(), "Shape2")->geometry().right());
 
     // A name of blanks only is listed quoted and opens as itself.
+    const auto names = project::list_projects(h.dir / "PROJECTS");
+    if (std::find(names.begin(), names.end(), "   ") == names.end())
+      QSKIP("this file system takes no folder name of blanks only");
     on_modal([&](QWidget* m) {
       auto* list = child<QListWidget>(m, "ListBox1");
       const auto found = list->findItems("\"   \"", Qt::MatchExactly);

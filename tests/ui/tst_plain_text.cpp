@@ -65,8 +65,13 @@ class PlainTextTest : public QObject {
     Trap trap;
     const std::string img = "<img src=\"" + trap.fifo.string() + "\">";
     const std::string bold = "<b>x</b>";
+#ifdef _WIN32
+    // No "<" or ">" in a Windows file name: entities that HTML would show as a tag.
+    const std::string conf = "&lt;b&gt;x&amp;";
+#else
     // The configuration name names the FIFO relative to the current directory.
     const std::string conf = "<b>x<img src=fifo>";
+#endif
     const fs::path here = fs::current_path();
     fs::current_path(trap.dir.path());
 

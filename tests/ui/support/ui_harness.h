@@ -12,6 +12,8 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <string>
+#include <vector>
 #ifndef _WIN32
 #include <sys/stat.h>
 #endif
@@ -24,6 +26,20 @@
 #include "shell/TFZozevorideeFirmWare.h"
 #include "support/temp_dir.h"
 #include "support/recording_messenger.h"
+
+// Lists of texts (the messages a step showed) print their items when a
+// comparison fails.
+namespace QTest {
+template <>
+inline char* toString(const std::vector<std::string>& texts) {
+  QByteArray out = "{";
+  for (const auto& t : texts) {
+    if (out.size() > 1) out += ", ";
+    out += '"' + QByteArray::fromStdString(t) + '"';
+  }
+  return qstrdup(out + "}");
+}
+}  // namespace QTest
 
 namespace uitest {
 
