@@ -24,6 +24,7 @@
 #include <QWidget>
 #include <algorithm>
 #include <map>
+#include <vector>
 
 #include "common/product.h"
 
@@ -71,25 +72,41 @@ class PressedButtonStyle final : public QProxyStyle {
     if (pe == PE_IndicatorItemViewItemCheck) return draw_grid_check(opt, p);
     const bool button_panel =
         pe == PE_PanelButtonCommand || pe == PE_PanelButtonTool || pe == PE_PanelButtonBevel;
-    if (!button_panel || !(opt->state & State_Sunken))
-      return QProxyStyle::drawPrimitive(pe, opt, p, w);
-    auto pressed = [](auto copy) {
-      copy.palette.setColor(QPalette::Button, kPressed);
+    if (!button_panel) return QProxyStyle::drawPrimitive(pe, opt, p, w);
+    const bool sunken = opt->state & State_Sunken;
+    auto panel = [this, sunken](auto copy) {
+      if (sunken) copy.palette.setColor(QPalette::Button, kPressed);
+      copy.palette = shared_palette(copy.palette);
       return copy;
     };
     if (const auto* b = qstyleoption_cast<const QStyleOptionButton*>(opt)) {
-      const QStyleOptionButton o = pressed(*b);
+      const QStyleOptionButton o = panel(*b);
       QProxyStyle::drawPrimitive(pe, &o, p, w);
     } else if (const auto* t = qstyleoption_cast<const QStyleOptionToolButton*>(opt)) {
-      const QStyleOptionToolButton o = pressed(*t);
+      const QStyleOptionToolButton o = panel(*t);
       QProxyStyle::drawPrimitive(pe, &o, p, w);
     } else {
-      const QStyleOption o = pressed(*opt);
+      const QStyleOption o = panel(*opt);
       QProxyStyle::drawPrimitive(pe, &o, p, w);
     }
   }
 
  private:
+  // The style keeps each button panel it draws in the pixmap cache, keyed
+  // with the palette's cache key. Every widget has its own copy of its
+  // window's palette, with a key of its own: panels are drawn with one copy
+  // per set of colours, so that buttons of the same size and state share one
+  // drawing.
+  QPalette shared_palette(const QPalette& palette) const {
+    for (const QPalette& known : palettes_)
+      if (known.isCopyOf(palette) || known == palette) return known;
+    if (palettes_.size() == kSharedPalettes) palettes_.erase(palettes_.begin());
+    palettes_.push_back(palette);
+    return palette;
+  }
+  static constexpr std::size_t kSharedPalettes = 16;
+  mutable std::vector<QPalette> palettes_;
+
   // A check box in a grid: the same dark frame ticked or not, so an unticked
   // box does not pass for a disabled one; a disabled box is light throughout.
   static void draw_grid_check(const QStyleOption* opt, QPainter* p) {

@@ -2,10 +2,14 @@
 #include <QApplication>
 #include <QImage>
 #include <QPixmap>
+#include <QPushButton>
 #include <QStyle>
+#include <QStyleFactory>
 #include <QtTest>
 #include <fstream>
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "app/UiKit.h"
 
@@ -48,6 +52,43 @@ class StartUpTest : public QObject {
       QCOMPARE(ours[i].devicePixelRatio(), style.devicePixelRatio());
       QCOMPARE(ours[i], style);
     }
+  }
+
+  // Buttons look as the plain style draws them, though buttons of the same
+  // size share one drawing of their panel; a change of colours shows.
+  void buttonPanelsLookAsTheStyleDrawsThem() {
+    ui::install_application_style(*qApp);
+    QWidget window;
+    ui::apply_window_style(&window);
+    window.resize(400, 300);
+    std::vector<QPushButton*> buttons;
+    const QRect places[] = {{10, 10, 170, 36}, {190, 10, 170, 36}, {10, 60, 170, 36},
+                            {10, 110, 50, 50}, {70, 110, 50, 50},  {130, 110, 50, 50}};
+    for (const QRect& r : places) {
+      auto* b = new QPushButton(QStringLiteral("Text"), &window);
+      b->setGeometry(r);
+      buttons.push_back(b);
+    }
+    buttons[2]->setEnabled(false);
+    buttons[5]->setDefault(true);
+    window.show();
+    buttons[1]->setFocus();
+    const std::unique_ptr<QStyle> fusion(QStyleFactory::create(QStringLiteral("fusion")));
+    auto compare_with_fusion = [&] {
+      std::vector<QImage> ours;
+      for (QPushButton* b : buttons) ours.push_back(b->grab().toImage());
+      for (QPushButton* b : buttons) b->setStyle(fusion.get());
+      for (std::size_t i = 0; i < buttons.size(); ++i)
+        QCOMPARE(buttons[i]->grab().toImage(), ours[i]);
+      for (QPushButton* b : buttons) b->setStyle(nullptr);
+    };
+    compare_with_fusion();
+    QPalette pal = window.palette();
+    pal.setColor(QPalette::Button, QColor(90, 140, 255));
+    window.setPalette(pal);
+    compare_with_fusion();
+    const QColor middle = buttons[0]->grab().toImage().pixelColor(85, 18);
+    QVERIFY2(middle.blue() > middle.red() + 60, qPrintable(middle.name()));
   }
 };
 
