@@ -6,6 +6,8 @@
 #include <QFont>
 #include <QFontDatabase>
 #include <QFontMetrics>
+#include <QImage>
+#include <QImageReader>
 #include <QPainter>
 #include <QPalette>
 #include <QProxyStyle>
@@ -22,6 +24,7 @@
 #include <QWidget>
 #include <algorithm>
 #include <map>
+#include <vector>
 
 #include "common/product.h"
 
@@ -69,25 +72,41 @@ class PressedButtonStyle final : public QProxyStyle {
     if (pe == PE_IndicatorItemViewItemCheck) return draw_grid_check(opt, p);
     const bool button_panel =
         pe == PE_PanelButtonCommand || pe == PE_PanelButtonTool || pe == PE_PanelButtonBevel;
-    if (!button_panel || !(opt->state & State_Sunken))
-      return QProxyStyle::drawPrimitive(pe, opt, p, w);
-    auto pressed = [](auto copy) {
-      copy.palette.setColor(QPalette::Button, kPressed);
+    if (!button_panel) return QProxyStyle::drawPrimitive(pe, opt, p, w);
+    const bool sunken = opt->state & State_Sunken;
+    auto panel = [this, sunken](auto copy) {
+      if (sunken) copy.palette.setColor(QPalette::Button, kPressed);
+      copy.palette = shared_palette(copy.palette);
       return copy;
     };
     if (const auto* b = qstyleoption_cast<const QStyleOptionButton*>(opt)) {
-      const QStyleOptionButton o = pressed(*b);
+      const QStyleOptionButton o = panel(*b);
       QProxyStyle::drawPrimitive(pe, &o, p, w);
     } else if (const auto* t = qstyleoption_cast<const QStyleOptionToolButton*>(opt)) {
-      const QStyleOptionToolButton o = pressed(*t);
+      const QStyleOptionToolButton o = panel(*t);
       QProxyStyle::drawPrimitive(pe, &o, p, w);
     } else {
-      const QStyleOption o = pressed(*opt);
+      const QStyleOption o = panel(*opt);
       QProxyStyle::drawPrimitive(pe, &o, p, w);
     }
   }
 
  private:
+  // The style keeps each button panel it draws in the pixmap cache, keyed
+  // with the palette's cache key. Every widget has its own copy of its
+  // window's palette, with a key of its own: panels are drawn with one copy
+  // per set of colours, so that buttons of the same size and state share one
+  // drawing.
+  QPalette shared_palette(const QPalette& palette) const {
+    for (const QPalette& known : palettes_)
+      if (known.isCopyOf(palette) || known == palette) return known;
+    if (palettes_.size() == kSharedPalettes) palettes_.erase(palettes_.begin());
+    palettes_.push_back(palette);
+    return palette;
+  }
+  static constexpr std::size_t kSharedPalettes = 16;
+  mutable std::vector<QPalette> palettes_;
+
   // A check box in a grid: the same dark frame ticked or not, so an unticked
   // box does not pass for a disabled one; a disabled box is light throughout.
   static void draw_grid_check(const QStyleOption* opt, QPainter* p) {
@@ -122,14 +141,71 @@ void install_application_style(QApplication& app) {
   if (!dynamic_cast<PressedButtonStyle*>(app.style())) app.setStyle(new PressedButtonStyle);
 }
 
+namespace {
+
+// The file in Qt's own resources that the Fusion style shows for a picture
+// when no icon theme is set; nullptr for pictures it draws otherwise.
+const char* fusion_picture_file(QStyle::StandardPixmap which) {
+  switch (which) {
+    case QStyle::SP_FileDialogDetailedView:
+      return "viewdetailed-16.png";
+    case QStyle::SP_DialogCloseButton:
+      return "standardbutton-close-16.png";
+    case QStyle::SP_FileIcon:
+      return "file-16.png";
+    case QStyle::SP_DirOpenIcon:
+      return "diropen-16.png";
+    case QStyle::SP_ComputerIcon:
+      return "computer-16.png";
+    case QStyle::SP_DriveNetIcon:
+      return "networkdrive-16.png";
+    case QStyle::SP_ArrowDown:
+      return "down-16.png";
+    case QStyle::SP_BrowserReload:
+      return "refresh-24.png";
+    default:
+      return nullptr;
+  }
+}
+
+// Whether the style's pictures are the files above: Fusion (under our proxy
+// style or not) on a system without an icon theme. Elsewhere the style or the
+// platform chooses, and is asked.
+bool style_shows_fusion_files() {
+#if defined(Q_OS_WIN) || defined(Q_OS_MACOS)
+  return false;
+#else
+  const QStyle* style = QApplication::style();
+  if (const auto* proxy = qobject_cast<const QProxyStyle*>(style)) style = proxy->baseStyle();
+  return style && style->name() == QLatin1String("fusion") &&
+         (!QGuiApplication::desktopSettingsAware() || QIcon::themeName().isEmpty());
+#endif
+}
+
+}  // namespace
+
+QPixmap style_picture(QStyle::StandardPixmap which) {
+  // The style reads its files without saying their format, and Qt's reader
+  // then loads every image-format plugin to ask whether it reads PNG. Read as
+  // PNG, the same file gives the same picture without them.
+  const char* file = fusion_picture_file(which);
+  if (file && style_shows_fusion_files()) {
+    QImageReader reader(
+        QStringLiteral(":/qt-project.org/styles/commonstyle/images/") + QLatin1String(file), "png");
+    reader.setAutoDetectImageFormat(false);
+    QImage image = reader.read();
+    if (!image.isNull()) return QPixmap::fromImage(std::move(image));
+  }
+  return QApplication::style()->standardPixmap(which);
+}
+
 const QIcon& standard_icon(QStyle::StandardPixmap which) {
   // The style's picture at its own size. The style's full icon would decode
   // every size it has (up to 128 pixels) for each picture, the dearest part
   // of showing the main window.
   static std::map<QStyle::StandardPixmap, QIcon> cache;
   auto it = cache.find(which);
-  if (it == cache.end())
-    it = cache.emplace(which, QIcon(QApplication::style()->standardPixmap(which))).first;
+  if (it == cache.end()) it = cache.emplace(which, QIcon(style_picture(which))).first;
   return it->second;
 }
 

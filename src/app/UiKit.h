@@ -38,6 +38,9 @@ void apply_window_style(QWidget* w);
 void install_application_style(QApplication& app);
 // The style's standard pictures at their own size, decoded once per run.
 const QIcon& standard_icon(QStyle::StandardPixmap which);
+// The style's standard picture at its own size, as QStyle::standardPixmap
+// gives it.
+QPixmap style_picture(QStyle::StandardPixmap which);
 
 // A label placed at (x, y) in its parent's client coordinates, sized to its
 // text. Its text is plain: language texts, names and paths come from files.
