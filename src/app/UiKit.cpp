@@ -146,26 +146,20 @@ namespace {
 // The file in Qt's own resources that the Fusion style shows for a picture
 // when no icon theme is set; nullptr for pictures it draws otherwise.
 const char* fusion_picture_file(QStyle::StandardPixmap which) {
-  switch (which) {
-    case QStyle::SP_FileDialogDetailedView:
-      return "viewdetailed-16.png";
-    case QStyle::SP_DialogCloseButton:
-      return "standardbutton-close-16.png";
-    case QStyle::SP_FileIcon:
-      return "file-16.png";
-    case QStyle::SP_DirOpenIcon:
-      return "diropen-16.png";
-    case QStyle::SP_ComputerIcon:
-      return "computer-16.png";
-    case QStyle::SP_DriveNetIcon:
-      return "networkdrive-16.png";
-    case QStyle::SP_ArrowDown:
-      return "down-16.png";
-    case QStyle::SP_BrowserReload:
-      return "refresh-24.png";
-    default:
-      return nullptr;
-  }
+  static constexpr struct {
+    QStyle::StandardPixmap picture;
+    const char* file;
+  } kFiles[] = {{QStyle::SP_FileDialogDetailedView, "viewdetailed-16.png"},
+                {QStyle::SP_DialogCloseButton, "standardbutton-close-16.png"},
+                {QStyle::SP_FileIcon, "file-16.png"},
+                {QStyle::SP_DirOpenIcon, "diropen-16.png"},
+                {QStyle::SP_ComputerIcon, "computer-16.png"},
+                {QStyle::SP_DriveNetIcon, "networkdrive-16.png"},
+                {QStyle::SP_ArrowDown, "down-16.png"},
+                {QStyle::SP_BrowserReload, "refresh-24.png"}};
+  for (const auto& f : kFiles)
+    if (f.picture == which) return f.file;
+  return nullptr;
 }
 
 // Whether the style's pictures are the files above: Fusion (under our proxy

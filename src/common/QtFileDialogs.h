@@ -1,8 +1,10 @@
 #pragma once
+#ifdef _WIN32
 #include <QList>
 #include <QPair>
 #include <QString>
 #include <QVariant>
+#endif
 #include <filesystem>
 
 #include "common/file_dialogs.h"
